@@ -1,0 +1,12 @@
+#include <QApplication>
+#include <QMainWindow>
+
+// Program entry: creates the main window and runs the event loop.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setObjectName("fmMain");
+    window.setWindowTitle(QString::fromUtf8("Справочник физических и юридических лиц"));
+    window.show();
+    return app.exec();
+}
