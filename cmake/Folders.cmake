@@ -20,9 +20,17 @@ function(wd_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     WD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" WD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  # Qt tests run on the offscreen platform; the leak checker ignores what the font
+  # libraries keep for the life of the process.
+  set(test_env
+    "QT_QPA_PLATFORM=offscreen"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${test_env}")
 endfunction()
 
 # wd_library(NAME SOURCES...) makes a static library of the sources, or an interface

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,10 @@ void cp1251ToCp866InPlace(char* data, std::size_t length);
 std::string cp1251ToUtf8(std::string_view text);
 // Invalid UTF-8 sequences and characters outside code page 1251 become "?".
 std::string utf8ToCp1251(std::string_view text);
+
+// One character: the Unicode code point of a Windows-1251 byte ("?" for the unused byte
+// 0x98), and the byte of a code point when code page 1251 has that character.
+char32_t cp1251ToCodePoint(char c);
+std::optional<char> codePointToCp1251(char32_t codePoint);
 
 }  // namespace storage::text

@@ -1,0 +1,224 @@
+#include "storage/text/code_page.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace storage::text {
+
+namespace {
+
+constexpr char kNoEquivalent = '?';
+
+// Converts one byte from code page `from` to code page `to` with iconv; nothing when the
+// byte has no single-byte equivalent.
+class ByteConverter {
+  public:
+    ByteConverter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+        if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " +
+                                     to);
+        }
+    }
+    ~ByteConverter() { iconv_close(handle_); }
+    ByteConverter(const ByteConverter&) = delete;
+    ByteConverter& operator=(const ByteConverter&) = delete;
+
+    // The bytes `in` becomes, or an empty string when iconv refuses it.
+    std::string convert(unsigned char byte) {
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
+        char in = static_cast<char>(byte);
+        char out[8] = {};
+        char* inPtr = &in;
+        std::size_t inLeft = 1;
+        char* outPtr = out;
+        std::size_t outLeft = sizeof out;
+        if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+            inLeft != 0) {
+            return {};
+        }
+        return std::string(out, sizeof out - outLeft);
+    }
+
+  private:
+    iconv_t handle_;
+};
+
+using ByteTable = std::array<char, 256>;
+
+ByteTable buildByteTable(const char* to, const char* from) {
+    ByteConverter converter(to, from);
+    ByteTable table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        const std::string converted = converter.convert(static_cast<unsigned char>(value));
+        table[value] = converted.size() == 1 ? converted[0] : kNoEquivalent;
+    }
+    return table;
+}
+
+const ByteTable& dosToWindows() {
+    static const ByteTable table = buildByteTable("CP1251", "CP866");
+    return table;
+}
+
+const ByteTable& windowsToDos() {
+    static const ByteTable table = buildByteTable("CP866", "CP1251");
+    return table;
+}
+
+// Code page 1251 against Unicode: the UTF-8 form of every byte and the byte of every
+// code point that has one.
+struct Utf8Tables {
+    std::array<std::string, 256> utf8;
+    std::array<char32_t, 256> codePoints;
+    std::unordered_map<char32_t, char> byCodePoint;
+};
+
+char32_t decodeValidUtf8(const std::string& bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() == 1) {
+        return lead;
+    }
+    char32_t value = lead & (0x7F >> bytes.size());
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        value = (value << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+    }
+    return value;
+}
+
+Utf8Tables buildUtf8Tables() {
+    ByteConverter converter("UTF-8", "CP1251");
+    Utf8Tables tables;
+    for (unsigned value = 0; value < 256; ++value) {
+        std::string converted = converter.convert(static_cast<unsigned char>(value));
+        if (converted.empty()) {
+            tables.utf8[value] = std::string(1, kNoEquivalent);
+            tables.codePoints[value] = static_cast<char32_t>(kNoEquivalent);
+            continue;
+        }
+        tables.codePoints[value] = decodeValidUtf8(converted);
+        tables.byCodePoint.emplace(tables.codePoints[value], static_cast<char>(value));
+        tables.utf8[value] = std::move(converted);
+    }
+    return tables;
+}
+
+const Utf8Tables& utf8Tables() {
+    static const Utf8Tables tables = buildUtf8Tables();
+    return tables;
+}
+
+void mapInPlace(const ByteTable& table, char* data, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        data[i] = table[static_cast<unsigned char>(data[i])];
+    }
+}
+
+std::string mapCopy(const ByteTable& table, std::string_view text) {
+    std::string result(text);
+    mapInPlace(table, result.data(), result.size());
+    return result;
+}
+
+// Reads one UTF-8 character at `pos` and moves `pos` past it. Returns nothing for an
+// invalid sequence (overlong form, surrogate, beyond U+10FFFF, truncated); `pos` then
+// moves past the lead byte and the continuation bytes that belonged to it.
+std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos) {
+    const auto lead = static_cast<unsigned char>(text[pos++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    // continuation bytes, payload bits of the lead byte, smallest value of that length
+    std::size_t extra = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        value = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        value = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        value = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < extra; ++i) {
+        if (pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        value = (value << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string cp866ToCp1251(std::string_view text) {
+    return mapCopy(dosToWindows(), text);
+}
+
+std::string cp1251ToCp866(std::string_view text) {
+    return mapCopy(windowsToDos(), text);
+}
+
+void cp866ToCp1251InPlace(char* data, std::size_t length) {
+    mapInPlace(dosToWindows(), data, length);
+}
+
+void cp1251ToCp866InPlace(char* data, std::size_t length) {
+    mapInPlace(windowsToDos(), data, length);
+}
+
+std::string cp1251ToUtf8(std::string_view text) {
+    const auto& tables = utf8Tables();
+    std::string result;
+    result.reserve(text.size() * 2);
+    for (const char byte : text) {
+        result += tables.utf8[static_cast<unsigned char>(byte)];
+    }
+    return result;
+}
+
+std::string utf8ToCp1251(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::optional<char32_t> codePoint = nextUtf8(text, pos);
+        if (!codePoint) {
+            result += kNoEquivalent;
+            continue;
+        }
+        result += codePointToCp1251(*codePoint).value_or(kNoEquivalent);
+    }
+    return result;
+}
+
+char32_t cp1251ToCodePoint(char c) {
+    return utf8Tables().codePoints[static_cast<unsigned char>(c)];
+}
+
+std::optional<char> codePointToCp1251(char32_t codePoint) {
+    const auto& tables = utf8Tables();
+    const auto found = tables.byCodePoint.find(codePoint);
+    if (found == tables.byCodePoint.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+}  // namespace storage::text

@@ -1,0 +1,12 @@
+#pragma once
+
+// The process-wide decimal separator with which numbers are turned into text and back where
+// a table field or a form follows the user's regional setting. It starts as the decimal
+// point of the user's locale; waterbook sets it to "." at start-up. It belongs to this
+// process only: on Linux nothing here changes a setting of the user.
+namespace toolkit {
+
+char DecimalSeparator();
+void SetDecimalSeparator(char separator);
+
+}  // namespace toolkit

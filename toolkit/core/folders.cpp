@@ -1,0 +1,24 @@
+#include "toolkit/core/folders.h"
+
+#include <filesystem>
+
+#include "storage/text/code_page.h"
+
+namespace toolkit {
+
+std::string WorkingDirectory() {
+    std::string folder = storage::text::utf8ToCp1251(std::filesystem::current_path().string());
+    if (!folder.empty() && folder.back() == kDirectorySeparator) {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::string WithTrailingSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != kDirectorySeparator) {
+        folder += kDirectorySeparator;
+    }
+    return folder;
+}
+
+}  // namespace toolkit

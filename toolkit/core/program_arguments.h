@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace toolkit {
+
+// The command-line arguments after the program's name, turned from the operating system's
+// UTF-8 into Windows-1251.
+std::vector<std::string> ProgramArguments(int argc, const char* const* argv);
+
+}  // namespace toolkit

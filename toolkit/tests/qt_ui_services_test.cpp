@@ -1,0 +1,151 @@
+#include "toolkit/gui/qt_ui_services.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "toolkit/core/cp1251.h"
+#include "toolkit/gui/qt_text.h"
+#include "toolkit/tests/temp_folder.h"
+
+// Fontconfig, loaded by Qt's offscreen platform, keeps a cache it never frees; the leak
+// checker of the sanitizer build is told so here, and only about that library.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace toolkit {
+namespace {
+
+// One application for the whole test program, on the offscreen platform the test
+// environment selects.
+class QtUiServicesTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (QApplication::instance() == nullptr) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");  // never a real display
+            }
+            static int argc = 1;
+            static char name[] = "toolkit_gui_test";
+            static char* argv[] = {name, nullptr};
+            static QApplication* application = new QApplication(argc, argv);
+            (void)application;
+        }
+    }
+
+    // Runs `answer` on the next modal window that opens, from the event loop of that window.
+    static void whenModalOpens(std::function<void(QWidget*)> answer, int triesLeft = 200) {
+        QTimer::singleShot(10, [answer = std::move(answer), triesLeft]() mutable {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr && triesLeft > 0) {
+                whenModalOpens(std::move(answer), triesLeft - 1);
+                return;
+            }
+            answer(modal);
+        });
+    }
+
+    static void clickButton(QWidget* modal, QMessageBox::StandardButton which) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        box->button(which)->click();
+    }
+
+    QtUiServices services_;
+};
+
+TEST(QtText, ConvertsBetweenWindows1251AndQString) {
+    const std::string text = cp1251("Справочник водных объектов №1 ёЁ");
+    EXPECT_EQ(toQString(text), QStringLiteral("Справочник водных объектов №1 ёЁ"));
+    EXPECT_EQ(fromQString(toQString(text)), text);
+    EXPECT_EQ(fromQString(QStringLiteral("漢x")), "?x");
+}
+
+TEST(QtText, NameFiltersFromFilterPairs) {
+    const QStringList expected = {QStringLiteral("Выполняемые (*.EXE)"),
+                                  QStringLiteral("Dbase (*.DBF *.DBT *.MDX)"),
+                                  QStringLiteral("File (*.tst)")};
+    EXPECT_EQ(toNameFilters(cp1251("Выполняемые|*.EXE|Dbase|*.DBF;*.DBT;*.MDX|File|*.tst")),
+              expected);
+}
+
+TEST_F(QtUiServicesTest, InfoBoxShowsTheTextWithAnOkButton) {
+    QString shown;
+    whenModalOpens([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->click();
+    });
+    services_.showInfo(cp1251("Строка не найдена!"));
+    EXPECT_EQ(shown, QStringLiteral("Строка не найдена!"));
+}
+
+TEST_F(QtUiServicesTest, ConfirmationIsTrueOnlyForYes) {
+    whenModalOpens([](QWidget* modal) { clickButton(modal, QMessageBox::Yes); });
+    EXPECT_TRUE(services_.confirm(cp1251("Вы хотите обнулить файл ?")));
+    whenModalOpens([](QWidget* modal) { clickButton(modal, QMessageBox::No); });
+    EXPECT_FALSE(services_.confirm(cp1251("Вы хотите обнулить файл ?")));
+    whenModalOpens([](QWidget* modal) { modal->close(); });
+    EXPECT_FALSE(services_.confirm("closed")) << "closing the box counts as No";
+}
+
+TEST_F(QtUiServicesTest, FileDialogOpensInTheFolderAndGivesTheChosenFile) {
+    test_support::TempFolder temp;
+    const std::filesystem::path folder = std::filesystem::path(temp.path()) / "Данные";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "svogvr.dbf") << "x";
+
+    FileRequest request;
+    request.initialFolder = cp1251(folder.string());
+    request.filter = cp1251("Выполняемые|*.EXE|Dbase|*.DBF;*.DBT;*.MDX");
+    request.filterIndex = 2;
+    request.fileName = "Default";
+    QString directory;
+    QString filter;
+    whenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        directory = dialog->directory().absolutePath();
+        filter = dialog->selectedNameFilter();
+        dialog->selectFile(QString::fromStdString((folder / "svogvr.dbf").string()));
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept is protected
+    });
+    const std::optional<std::string> chosen = services_.chooseFile(request);
+    EXPECT_EQ(directory, QString::fromStdString(folder.string()));
+    EXPECT_EQ(filter, QStringLiteral("Dbase (*.DBF *.DBT *.MDX)"));
+    EXPECT_EQ(chosen, cp1251((folder / "svogvr.dbf").string()));
+
+    whenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(services_.chooseFile(request), std::nullopt);
+}
+
+TEST_F(QtUiServicesTest, BusyCursorNestsAndIsRestored) {
+    {
+        BusyCursor outer;
+        ScopedUi installed(services_);
+        BusyCursor inner;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    services_.beginBusy();
+    services_.beginBusy();
+    services_.endBusy();
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    services_.endBusy();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace toolkit
