@@ -1,0 +1,33 @@
+#include "partybook/core/hand_off.h"
+
+#include "storage/platform/os_file.h"
+#include "toolkit/core/folders.h"
+
+namespace partybook {
+namespace {
+
+std::string line(std::string_view value) {
+    const auto end = value.find_last_not_of(' ');
+    const std::string_view kept =
+        end == std::string_view::npos ? std::string_view{} : value.substr(0, end + 1);
+    return std::string(kept) + "\r\n";
+}
+
+}  // namespace
+
+std::string handOffText(const WaterUser& user) {
+    return line(user.INN) + line(user.NAME) + line(user.TIP) + line(user.UADR);
+}
+
+std::string emptyHandOffText() {
+    return "\r\n\r\n\r\n\r\n";
+}
+
+void writeHandOff(const std::string& folder, std::string_view text) {
+    auto file = storage::platform::OsFile::create(folder + toolkit::kDirectorySeparator +
+                                                  std::string(kHandOffFile));
+    file.writeAt(0, text.data(), text.size());
+    file.close();
+}
+
+}  // namespace partybook

@@ -1,0 +1,45 @@
+#include "partybook/core/list_loader.h"
+
+#include "partybook/core/row_source.h"
+#include "partybook/core/water_user.h"
+#include "toolkit/core/text_helpers.h"
+#include "toolkit/core/ui_services.h"
+
+namespace partybook {
+
+ListFilter listFilterOf(const FilterBoxes& boxes, bool byName, std::string nameText) {
+    return {chosenAdministrationCode(boxes), chosenRegionCode(boxes), byName, std::move(nameText)};
+}
+
+RowList loadRows(RowSource& source, const ListFilter& filter) {
+    const std::string wanted = toolkit::UpperCyr(toolkit::TrimText(filter.nameText));
+    if (filter.byName && wanted.empty()) {
+        return {};
+    }
+    const toolkit::BusyCursor busy;
+    RowList rows;
+    for (source.first(); !source.atEnd(); source.next()) {
+        // The office and the INN decide most rows: they are read alone first, and the
+        // whole record only for the rows that pass.
+        if (!filter.administrationCode.empty() &&
+            source.fieldText("BVU").substr(0, 2) != filter.administrationCode) {
+            continue;
+        }
+        if (!filter.regionCode.empty() &&
+            source.fieldText("INN").substr(0, 2) != filter.regionCode) {
+            continue;
+        }
+        const WaterUser user = source.record();
+        if (filter.byName) {
+            const std::string searched = toolkit::UpperCyr(toolkit::PadRight(user.INN, 14) +
+                                                           toolkit::PadRight(user.NAME, 200));
+            if (searched.find(wanted) == std::string::npos) {
+                continue;
+            }
+        }
+        rows.append(user);
+    }
+    return rows;
+}
+
+}  // namespace partybook

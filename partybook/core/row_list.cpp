@@ -1,0 +1,135 @@
+#include "partybook/core/row_list.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+
+#include "partybook/core/row_layout.h"
+#include "partybook/core/russian_collation.h"
+
+namespace partybook {
+namespace {
+
+constexpr std::size_t kInnField = 0;
+constexpr std::size_t kNameField = 1;
+constexpr std::size_t kErrField = 12;
+
+static_assert(column::kName.width <= 255, "a field's length must fit its entry");
+
+// The text of a field as its column holds it, without the blanks that pad it.
+std::string_view unpadded(std::string_view text, RowColumn column) {
+    text = text.substr(0, column.width);
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+void RowList::append(const WaterUser& user) {
+    if (text_.size() > std::numeric_limits<std::uint32_t>::max() - kRowWidth) {
+        throw std::length_error("the row list is full");
+    }
+    Entry entry{static_cast<std::uint32_t>(text_.size()), {}};
+    const auto& fields = waterUserFields();
+    for (std::size_t i = 0; i < kFields; ++i) {
+        const std::string_view text = unpadded(user.*fields[i].member, kFieldColumns[i]);
+        entry.lengths[i] = static_cast<std::uint8_t>(text.size());
+        text_ += text;
+    }
+    entries_.push_back(entry);
+    keys_.clear();
+}
+
+std::string_view RowList::field(const Entry& entry, std::size_t index) const {
+    std::size_t offset = entry.offset;
+    for (std::size_t i = 0; i < index; ++i) {
+        offset += entry.lengths[i];
+    }
+    return std::string_view(text_).substr(offset, entry.lengths[index]);
+}
+
+// Lays out the first `width` characters of the entry's row into `row` (blanks beforehand).
+void RowList::layOut(const Entry& entry, std::string& row, std::size_t width) const {
+    std::size_t offset = entry.offset;
+    for (std::size_t i = 0; i < kFields && kFieldColumns[i].offset < width; ++i) {
+        const std::size_t room =
+            std::min<std::size_t>(entry.lengths[i], width - kFieldColumns[i].offset);
+        row.replace(kFieldColumns[i].offset, room, text_, offset, room);
+        offset += entry.lengths[i];
+    }
+}
+
+std::string RowList::row(std::size_t index) const {
+    std::string row(kRowWidth, ' ');
+    layOut(entries_[index], row, kRowWidth);
+    return row;
+}
+
+std::string RowList::searchedText(std::size_t index) const {
+    std::string text(column::kSearched.width, ' ');
+    layOut(entries_[index], text, column::kSearched.width);
+    return text;
+}
+
+std::string RowList::visibleLine(std::size_t index) const {
+    const Entry& entry = entries_[index];
+    std::string line(1 + kVisibleWidth, ' ');
+    if (entry.lengths[kErrField] > 0) {
+        line[0] = '-';
+    }
+    std::string shown(kVisibleWidth, ' ');
+    layOut(entry, shown, kVisibleWidth);
+    line.replace(1, kVisibleWidth, shown);
+    return line;
+}
+
+void RowList::makeSortKeys() {
+    if (keys_.size() == entries_.size()) {
+        return;
+    }
+    keys_.clear();
+    keys_.reserve(entries_.size());
+    const QCollator& collator = russianCollator();
+    for (const auto& entry : entries_) {
+        keys_.push_back({collator.sortKey(collationText(field(entry, kInnField))),
+                         collator.sortKey(collationText(field(entry, kNameField)))});
+    }
+}
+
+bool RowList::before(std::size_t a, std::size_t b, RowOrder order) const {
+    const auto& first = order == RowOrder::ByName ? &SortKeys::name : &SortKeys::inn;
+    const auto& second = order == RowOrder::ByName ? &SortKeys::inn : &SortKeys::name;
+    int result = (keys_[a].*first).compare(keys_[b].*first);
+    if (result == 0) {
+        result = (keys_[a].*second).compare(keys_[b].*second);
+    }
+    if (result == 0) {
+        // Everything after INN and name decides only between rows equal in both.
+        const auto rest = [&](std::size_t index) {
+            return row(index).substr(column::kSearched.width);
+        };
+        result = compareRussian(rest(a), rest(b));
+    }
+    return result < 0;
+}
+
+void RowList::sort(RowOrder order) {
+    makeSortKeys();
+    std::vector<std::size_t> positions(entries_.size());
+    std::iota(positions.begin(), positions.end(), std::size_t{0});
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](std::size_t a, std::size_t b) { return before(a, b, order); });
+    std::vector<Entry> entries;
+    std::vector<SortKeys> keys;
+    entries.reserve(entries_.size());
+    keys.reserve(keys_.size());
+    for (std::size_t position : positions) {
+        entries.push_back(entries_[position]);
+        keys.push_back(std::move(keys_[position]));
+    }
+    entries_ = std::move(entries);
+    keys_ = std::move(keys);
+}
+
+}  // namespace partybook

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCollatorSortKey>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "partybook/core/water_user.h"
+
+// The row list of the main window: one row (row_layout.h) per listed record, in the order
+// the list box shows them, and the two orders of `CBsort`:
+//   by INN   the rows compared as they stand: INN, then name, then the rest of the row;
+//   by name  the name first, then the row as above.
+// Comparison is in Russian collation order without regard to letter case; rows that compare
+// equal keep their order.
+//
+// A directory may list 100,000 rows, mostly blanks: the list keeps each field once without
+// its padding, in one buffer, and lays out a row's 620 characters when asked for them.
+// Re-ordering moves only the small per-row entries; the collation keys of INN and name are
+// made once per loaded list, at its first re-ordering.
+namespace partybook {
+
+enum class RowOrder { ByInn, ByName };
+
+class RowList {
+  public:
+    void append(const WaterUser& user);
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    // The 620-character row.
+    std::string row(std::size_t index) const;
+    // INN and name as the search and the name filter see them (the row's first 214
+    // characters).
+    std::string searchedText(std::size_t index) const;
+    // The line the list box shows.
+    std::string visibleLine(std::size_t index) const;
+
+    void sort(RowOrder order);
+
+  private:
+    static constexpr std::size_t kFields = 17;
+
+    struct Entry {
+        std::uint32_t offset;                       // of the first field in text_
+        std::array<std::uint8_t, kFields> lengths;  // of each field without its padding
+    };
+
+    struct SortKeys {
+        QCollatorSortKey inn;
+        QCollatorSortKey name;
+    };
+
+    std::string_view field(const Entry& entry, std::size_t field) const;
+    void layOut(const Entry& entry, std::string& row, std::size_t width) const;
+    void makeSortKeys();
+    bool before(std::size_t a, std::size_t b, RowOrder order) const;
+
+    std::string text_;
+    std::vector<Entry> entries_;
+    std::vector<SortKeys> keys_;  // empty until the first sort, then one per entry
+};
+
+}  // namespace partybook

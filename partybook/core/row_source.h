@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "partybook/core/water_user.h"
+
+namespace partybook {
+
+// The records of INN.DBF as the main window walks them: in the order of tag IND (by INN),
+// with one current record. The program backs it with table slot 1 of the table layer;
+// tests back it with records in memory.
+class RowSource {
+  public:
+    virtual ~RowSource() = default;
+
+    // Moves to the first record in tag order (the end when there is none).
+    virtual void first() = 0;
+    // Moves one record on in tag order.
+    virtual void next() = 0;
+    // True when there is no current record (past the last one, or an empty table).
+    virtual bool atEnd() const = 0;
+    // The field of the current record as text, without trailing blanks.
+    virtual std::string fieldText(std::string_view field) const = 0;
+    // Every field of the current record. Sources that can read a whole record at once
+    // override this; by default each field is read through fieldText.
+    virtual WaterUser record() const { return readWaterUser(*this); }
+    // Partial seek in tag IND: true when a record's key begins with `key`, which becomes
+    // the current record (the first such one). Otherwise false, and the current record is
+    // the next key after `key` (or the end).
+    virtual bool seekKey(std::string_view key) = 0;
+};
+
+}  // namespace partybook
