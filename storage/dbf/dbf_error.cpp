@@ -1,25 +1,4 @@
 #include "storage/dbf/dbf_error.h"
 
-namespace storage {
-
-DbfError::DbfError(DbfErrorKind kind, const std::string& message, DbfErrorContext context)
-    : std::runtime_error(message), kind_(kind), context_(std::move(context)) {}
-
-std::string formatMessage(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    std::string out;
-    out.reserve(pattern.size() + 64);
-    auto next = args.begin();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const bool placeholder = pattern[i] == '%' && i + 1 < pattern.size() &&
-                                 (pattern[i + 1] == 's' || pattern[i + 1] == 'd');
-        if (placeholder && next != args.end()) {
-            out += *next++;
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
-
-}  // namespace storage
+// DbfError and formatMessage are defined inline in the header: the platform layer, which
+// the engine library links, raises DbfError too.

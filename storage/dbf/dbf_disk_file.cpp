@@ -1,0 +1,205 @@
+#include "storage/dbf/dbf_disk_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "storage/dbf/dbf_error.h"
+#include "storage/dbf/dbf_file_registry.h"
+#include "storage/dbf/dbf_lock_protocol.h"
+#include "storage/platform/file_names.h"
+#include "storage/text/code_page.h"
+
+namespace storage {
+
+using platform::LockKind;
+using platform::OpenShare;
+using platform::OsFile;
+
+std::string DbfDiskFile::normalizeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
+        (name.size() > 2 && name.find(':', 2) != std::string::npos)) {
+        return name;
+    }
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) {
+        return name;
+    }
+    std::string folder = text::utf8ToCp1251(buffer);
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder + name;
+}
+
+DbfDiskFile::DbfDiskFile(std::string name, bool shared, bool readWrite)
+    : fileName_(normalizeName(name)), shared_(shared), readWrite_(readWrite) {
+    existedAtStart_ = platform::exists(fileName_);
+}
+
+DbfDiskFile::~DbfDiskFile() {
+    closeFile();
+}
+
+void DbfDiskFile::openFile() {
+    closeFile();
+    OsFile file;
+    if (!shared_ && !readWrite_) {
+        // An exclusive claim is a write lock, which needs a descriptor open for writing;
+        // a file we may not write is opened for reading and claimed as shared.
+        try {
+            file = OsFile::openExisting(fileName_, true);
+        } catch (const DbfError& error) {
+            if (error.kind() == DbfErrorKind::NotFound) {
+                throw;
+            }
+            file = OsFile::openExisting(fileName_, false);
+        }
+    } else {
+        file = OsFile::openExisting(fileName_, readWrite_);
+    }
+    const bool exclusive = !shared_ && file.readWrite();
+    if (!file.tryClaimOpenMode(exclusive ? OpenShare::Exclusive : OpenShare::Shared)) {
+        platform::raiseOsError("Access denied to file %s", fileName_, EACCES);
+    }
+    file_ = std::move(file);
+    DbfFileRegistry::add(this);
+}
+
+void DbfDiskFile::createFile() {
+    closeFile();
+    OsFile file;
+    if (platform::exists(fileName_)) {
+        // Overwrite only a file nobody else has open.
+        file = OsFile::openExisting(fileName_, true);
+        if (!file.tryClaimOpenMode(OpenShare::Exclusive)) {
+            platform::raiseOsError("Could not create file %s", fileName_, EACCES);
+        }
+        file.truncate(0);
+    } else {
+        file = OsFile::create(fileName_);
+        if (!file.tryClaimOpenMode(OpenShare::Exclusive)) {
+            platform::raiseOsError("Could not create file %s", fileName_, EACCES);
+        }
+    }
+    if (shared_) {
+        file.tryClaimOpenMode(OpenShare::Shared);  // converts our own claim, cannot fail
+    }
+    readWrite_ = true;
+    file_ = std::move(file);
+    DbfFileRegistry::add(this);
+}
+
+void DbfDiskFile::closeFile() noexcept {
+    if (!file_.isOpen()) {
+        return;
+    }
+    unlockAll();
+    DbfFileRegistry::remove(this);
+    file_.close();
+}
+
+std::uint64_t DbfDiskFile::fileSize() const {
+    return file_.size();
+}
+
+std::size_t DbfDiskFile::readBytes(std::uint64_t offset, void* buffer, std::size_t length) const {
+    return file_.readAt(offset, buffer, length);
+}
+
+void DbfDiskFile::writeBytes(std::uint64_t offset, const void* buffer, std::size_t length) {
+    if (!readWrite_) {
+        platform::raiseOsError("Error writing to %s", fileName_, EBADF);
+    }
+    file_.writeAt(offset, buffer, length);
+    written_ = true;
+}
+
+void DbfDiskFile::flushFile() {
+    file_.flush();
+    written_ = false;
+}
+
+void DbfDiskFile::truncateFile(std::uint64_t size) {
+    requireFullAccess("Truncate");
+    file_.truncate(size);
+    written_ = true;
+}
+
+void DbfDiskFile::renameFile(const std::string& newName) {
+    const std::string target = normalizeName(newName);
+    if (file_.isOpen()) {
+        unlockAll();
+        DbfFileRegistry::remove(this);
+        file_.closeChecked();
+    }
+    platform::renameFile(fileName_, target);
+    fileName_ = target;
+}
+
+bool DbfDiskFile::lock(std::uint64_t offset, std::uint64_t length) {
+    if (!shared_) {
+        if (lockCount_ == 0) {
+            lockOffset_ = offset;
+            lockLength_ = length;
+        }
+        ++lockCount_;
+        return true;
+    }
+    if (lockCount_ == 0) {
+        if (!file_.tryLock(offset, length, readWrite_ ? LockKind::Write : LockKind::Read)) {
+            return false;
+        }
+        lockOffset_ = offset;
+        lockLength_ = length;
+        lockCount_ = 1;
+        return true;
+    }
+    if (offset == lockOffset_ && length == lockLength_) {
+        ++lockCount_;
+        return true;
+    }
+    return false;
+}
+
+bool DbfDiskFile::lockWholeFile() {
+    return lock(0, kWholeFileLockLength);
+}
+
+void DbfDiskFile::unlock() {
+    if (lockCount_ == 0) {
+        return;
+    }
+    --lockCount_;
+    if (lockCount_ == 0 && shared_ && file_.isOpen()) {
+        file_.unlock(lockOffset_, lockLength_);
+    }
+}
+
+void DbfDiskFile::unlockAll() noexcept {
+    if (lockCount_ > 0) {
+        lockCount_ = 1;
+        try {
+            unlock();
+        } catch (const DbfError&) {
+            lockCount_ = 0;  // closing the descriptor releases the range anyway
+        }
+    }
+}
+
+bool DbfDiskFile::hasFullAccess() const {
+    return !shared_ || (lockCount_ > 0 && lockOffset_ == 0 && lockLength_ == kWholeFileLockLength);
+}
+
+void DbfDiskFile::requireFullAccess(const char* operation) const {
+    if (!hasFullAccess() || !readWrite_) {
+        DbfErrorContext context;
+        context.file = fileName_;
+        throw DbfError(DbfErrorKind::State,
+                       formatMessage("%s requires full access to file %s", {operation, fileName_}),
+                       std::move(context));
+    }
+}
+
+}  // namespace storage

@@ -1,0 +1,227 @@
+#include "storage/dbf/dbf_handler.h"
+
+#include <cstring>
+
+#include "storage/dbf/dbf_error.h"
+#include "storage/dbf/dbf_memo_file.h"
+
+namespace storage {
+
+DbfHandler::~DbfHandler() {
+    close();
+}
+
+void DbfHandler::open(const std::string& key) {
+    DbfTable::open(key);
+    readAheadOn_ = false;
+}
+
+void DbfHandler::setIndexSet(std::unique_ptr<DbfIndexSet> indexSet) {
+    indexSet_ = std::move(indexSet);
+}
+
+bool DbfHandler::isVisible() const {
+    const char* record = recordBuffer();
+    if (record[0] != ' ' && !useDeleted_) {
+        return false;
+    }
+    return !filter_ || engineState() == DbfEngineState::BuildingIndex ||
+           filter_(recordNumber(), record);
+}
+
+void DbfHandler::selectNaturalOrder() {
+    setReadAhead(true);
+}
+
+void DbfHandler::setReadAhead(bool on) {
+    readAheadOn_ = on && readAheadAllowed_ && isOpen();
+    if (readAheadOn_) {
+        readAhead_.configure(headerLength(), recordLength());
+    } else {
+        readAhead_.clear();
+    }
+}
+
+void DbfHandler::setReadAheadAllowed(bool allowed) {
+    readAheadAllowed_ = allowed;
+    if (!allowed) {
+        setReadAhead(false);
+    }
+}
+
+void DbfHandler::readRecordAt(std::uint32_t n, char* into) {
+    if (!readAheadOn_) {
+        DbfTable::readRecordAt(n, into);
+        return;
+    }
+    if (!readAhead_.read(*this, n, into)) {
+        DbfTable::readRecordAt(n, into);  // raises the read error
+    }
+}
+
+void DbfHandler::writeRecordAt(std::uint32_t n, const char* from, bool withEndMark) {
+    DbfTable::writeRecordAt(n, from, withEndMark);
+    readAhead_.written(n, from);
+}
+
+void DbfHandler::blankIfOutside() {
+    if (recordNumber() == 0 || recordNumber() > recordCount()) {
+        blankRecord();
+    }
+}
+
+bool DbfHandler::step(std::int32_t code) {
+    if (!ordered()) {
+        DbfTable::go(code);
+        return code == kDbfGoPrevious || code == kDbfGoBottom ? !bof() : !eof();
+    }
+    std::uint32_t n = 0;
+    switch (code) {
+        case kDbfGoTop:
+            n = indexSet_->first();
+            break;
+        case kDbfGoBottom:
+            n = indexSet_->last();
+            break;
+        case kDbfGoNext:
+            n = indexSet_->next();
+            break;
+        case kDbfGoPrevious:
+            n = indexSet_->prior();
+            break;
+        default:
+            n = recordNumber();
+    }
+    const bool backward = code == kDbfGoPrevious || code == kDbfGoBottom;
+    if (n == 0) {
+        const bool empty = code == kDbfGoTop || code == kDbfGoBottom;
+        setPosition(recordNumber(), !backward || empty, backward || empty);
+        return false;
+    }
+    DbfTable::go(static_cast<std::int32_t>(n));
+    return true;
+}
+
+void DbfHandler::go(std::int32_t target) {
+    if (target > 0) {
+        DbfTable::go(target);
+        if (ordered() && recordNumber() == static_cast<std::uint32_t>(target)) {
+            indexSet_->placeOn(recordNumber(), recordBuffer());  // next / prior go on from here
+        }
+        blankIfOutside();
+        return;
+    }
+    if (target < kDbfGoCurrent) {
+        raiseRecordNumber(target);
+    }
+    const std::int32_t onward =
+        (target == kDbfGoBottom || target == kDbfGoPrevious) ? kDbfGoPrevious : kDbfGoNext;
+    bool found = target == kDbfGoCurrent && recordNumber() == 0 ? step(kDbfGoTop) : step(target);
+    while (found && !isVisible()) {
+        found = step(onward);
+    }
+    blankIfOutside();
+}
+
+void DbfHandler::skip(std::int32_t n) {
+    if (n == 0) {
+        if (recordNumber() > 0) {
+            DbfTable::go(kDbfGoCurrent);
+        }
+        return;
+    }
+    const std::int32_t code = n > 0 ? kDbfGoNext : kDbfGoPrevious;
+    for (std::int64_t i = 0; i < (n > 0 ? std::int64_t{n} : -std::int64_t{n}); ++i) {
+        go(code);
+        if ((n > 0 && eof()) || (n < 0 && bof())) {
+            break;
+        }
+    }
+}
+
+void DbfHandler::append() {
+    if (!indexSet_) {
+        DbfTable::append();
+        return;
+    }
+    indexSet_->lockForWrite();
+    try {
+        writeAppended();
+        indexSet_->recordAppended(recordNumber(), recordBuffer());
+        finishWrite();
+    } catch (...) {
+        indexSet_->unlockAfterWrite();
+        throw;
+    }
+    indexSet_->unlockAfterWrite();
+}
+
+void DbfHandler::replace(std::int32_t n) {
+    if (!indexSet_) {
+        DbfTable::replace(n);
+        return;
+    }
+    indexSet_->lockForWrite();
+    try {
+        if (writeReplaced(n)) {
+            indexSet_->recordReplaced(recordNumber(), beforeImage(), recordBuffer());
+        } else {
+            indexSet_->recordAppended(recordNumber(), recordBuffer());
+        }
+        finishWrite();
+    } catch (...) {
+        indexSet_->unlockAfterWrite();
+        throw;
+    }
+    indexSet_->unlockAfterWrite();
+}
+
+void DbfHandler::flush() {
+    DbfTable::flush();
+    if (indexSet_) {
+        indexSet_->flush();
+    }
+}
+
+void DbfHandler::report(DbfStatusKind kind, std::uint32_t position, std::uint32_t total) const {
+    if (status_) {
+        status_(kind, position, total);
+    }
+}
+
+void DbfHandler::rebuildIndexes() {
+    if (!indexSet_) {
+        return;
+    }
+    indexSet_->rebuild([this](const DbfRecordVisitor& visit) {
+        const bool readAheadBefore = readAheadOn_;
+        setReadAhead(true);
+        std::vector<char> record(recordLength());
+        for (std::uint32_t n = 1; n <= recordCount(); ++n) {
+            readRecordAt(n, record.data());
+            if (record[0] == ' ' || useDeleted_) {
+                visit(n, record.data());
+            }
+        }
+        setReadAhead(readAheadBefore);
+    });
+}
+
+void DbfHandler::zap() {
+    requireFullAccess("Zap");
+    if (hasMemo()) {
+        writeEmptyMemoFile(memoFileName(fileName(), version()), version());
+    }
+    const std::uint8_t endMark = kDbfEndOfFile;
+    writeBytes(headerLength(), &endMark, 1);
+    truncateFile(std::uint64_t{headerLength()} + 1);
+    setRecordCount(0);
+    setPosition(0, true, true);
+    readAhead_.clear();
+    setTableFlags(tableFlags());  // marks the header pending
+    rewriteHeader();
+    blankRecord();
+    rebuildIndexes();
+}
+
+}  // namespace storage

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "storage/dbf/dbf_field_layer.h"
+#include "storage/dbf/dbf_index_set.h"
+#include "storage/dbf/dbf_read_ahead.h"
+
+namespace storage {
+
+// Progress of long work (the pack copy, index builds), for the adapter's status event.
+enum class DbfStatusKind { Start, Progress, End };
+using DbfStatusCallback =
+    std::function<void(DbfStatusKind kind, std::uint32_t position, std::uint32_t total)>;
+
+// A record filter of the layer above: true when the record may be seen.
+using DbfRecordFilter = std::function<bool(std::uint32_t recordNumber, const char* record)>;
+
+// A table with its order and visibility: natural order or the current tag of the index
+// files (through DbfIndexSet), deleted records hidden unless use-deleted is on, the
+// read-ahead buffer of natural-order reading, and the maintenance operations pack and
+// zap. go() and skip() move over visible records only.
+class DbfHandler : public DbfFieldLayer {
+  public:
+    using DbfFieldLayer::DbfFieldLayer;
+    ~DbfHandler() override;
+
+    // Opens the table (read-ahead off until natural order is selected).
+    void open(const std::string& key = {});
+
+    // The index files of the table; nullptr: natural order only.
+    void setIndexSet(std::unique_ptr<DbfIndexSet> indexSet);
+    DbfIndexSet* indexSet() const { return indexSet_.get(); }
+
+    bool useDeleted() const { return useDeleted_; }
+    void setUseDeleted(bool on) { useDeleted_ = on; }
+    void setRecordFilter(DbfRecordFilter filter) { filter_ = std::move(filter); }
+    void setStatusCallback(DbfStatusCallback callback) { status_ = std::move(callback); }
+
+    // Whether the current record image may be seen (deletion flag, record filter).
+    bool isVisible() const;
+
+    // Goes to a record number (read whether visible or not) or, for the DbfGoTarget
+    // codes, to the nearest visible record in the direction of travel (top and current
+    // go on forward, bottom backward) in the current order.
+    void go(std::int32_t target);
+    // n = 0 re-reads the current record; otherwise |n| steps forward or back, stopping at
+    // end-of-file or beginning-of-file.
+    void skip(std::int32_t n);
+
+    // Natural order: switches the read-ahead buffer on (when allowed).
+    void selectNaturalOrder();
+    bool readAheadOn() const { return readAheadOn_; }
+    void setReadAhead(bool on);
+    void setReadAheadAllowed(bool allowed);
+
+    void append() override;
+    void replace(std::int32_t n) override;
+    void flush() override;
+
+    // Removes deleted records for good. Exclusive tables only ("%s requires full access to
+    // file %s" with "Pack"). The packed copy replaces the table by an atomic rename.
+    void pack();
+    // Removes every record. Exclusive tables only ("... with "Zap").
+    void zap();
+
+  protected:
+    void readRecordAt(std::uint32_t n, char* into) override;
+    void writeRecordAt(std::uint32_t n, const char* from, bool withEndMark) override;
+    bool indexFilesOpen() const override { return indexSet_ != nullptr; }
+
+  private:
+    bool ordered() const { return indexSet_ && indexSet_->hasCurrentTag(); }
+    // One step in the current order; false at the end in that direction.
+    bool step(std::int32_t code);
+    void blankIfOutside();
+    void report(DbfStatusKind kind, std::uint32_t position, std::uint32_t total) const;
+    void rebuildIndexes();
+    std::string packedCopyName() const;
+    void copyLiveRecords(const std::string& copyName);
+    bool lockWholeWithRetry();
+
+    std::unique_ptr<DbfIndexSet> indexSet_;
+    bool useDeleted_ = false;
+    DbfRecordFilter filter_;
+    DbfStatusCallback status_;
+    DbfReadAhead readAhead_;
+    bool readAheadAllowed_ = true;
+    bool readAheadOn_ = false;
+};
+
+}  // namespace storage

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace storage {
+
+// Calls `visit` with the number and image of every record that belongs in an index
+// (live records, unless deleted ones are visible), in physical order.
+using DbfRecordVisitor = std::function<void(std::uint32_t recordNumber, const char* record)>;
+using DbfRecordScan = std::function<void(const DbfRecordVisitor& visit)>;
+
+// The index files open on a table, as the table handler sees them. A handler without one
+// works in natural (physical) order. Keys are computed from record images laid out as the
+// table's DbfFieldDef list says.
+//
+// Around every append and replace the handler calls, in this order:
+//   lockForWrite()  ->  [record written]  ->  recordAppended() or recordReplaced()
+//   ->  unlockAfterWrite()  (also when the write failed)
+class DbfIndexSet {
+  public:
+    virtual ~DbfIndexSet() = default;
+
+    // Locks every open index file (bounded retries); raises "Can not Lock file %s" or
+    // "Could not lock indexes for Table %s" after releasing what it had locked.
+    virtual void lockForWrite() = 0;
+    virtual void unlockAfterWrite() noexcept = 0;
+    // Adds the keys of a new record; the current tag is then placed on it.
+    virtual void recordAppended(std::uint32_t recordNumber, const char* record) = 0;
+    // Updates the keys that differ between the before-image and the new image.
+    virtual void recordReplaced(std::uint32_t recordNumber, const char* before,
+                                const char* after) = 0;
+    // Rebuilds every open index file from the records (after pack and zap).
+    virtual void rebuild(const DbfRecordScan& scan) = 0;
+    virtual void flush() = 0;
+
+    // Navigation in the order of the current tag. When no tag is current the handler
+    // uses physical order and does not call the rest. Each returns a record number, or 0
+    // when the order has no further entry in that direction.
+    virtual bool hasCurrentTag() const = 0;
+    virtual std::uint32_t first() = 0;
+    virtual std::uint32_t last() = 0;
+    virtual std::uint32_t next() = 0;
+    virtual std::uint32_t prior() = 0;
+    // Places the current tag on the entry of this record (its image gives the key); the
+    // handler calls it after going to a record by number, so that next / prior go on
+    // from there.
+    virtual void placeOn(std::uint32_t recordNumber, const char* record) = 0;
+};
+
+}  // namespace storage

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace storage {
+
+class DbfDiskFile;
+
+// The read-ahead window of natural-order reading: 32768 bytes rounded down to whole
+// records (at least one). A record outside the window, or the window's last record,
+// refills the window from the file starting at that record; so a scan reads the table
+// in large blocks and still meets records other programs append at the end.
+class DbfReadAhead {
+  public:
+    static constexpr std::size_t kBytes = 32768;
+
+    void configure(std::uint64_t firstRecordOffset, std::uint32_t recordLength);
+    // Copies record n (from 1) into `into`; false when the file holds no complete record n.
+    bool read(const DbfDiskFile& file, std::uint32_t n, char* into);
+    // Keeps the window in step with a record written to the file.
+    void written(std::uint32_t n, const char* from);
+    void clear() { count_ = 0; }
+
+  private:
+    std::uint64_t firstOffset_ = 0;
+    std::uint32_t recordLength_ = 1;
+    std::uint32_t capacity_ = 1;  // records
+    std::uint32_t first_ = 0;     // first record in the window
+    std::uint32_t count_ = 0;     // records in the window
+    std::vector<char> bytes_;
+};
+
+}  // namespace storage

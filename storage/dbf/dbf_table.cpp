@@ -1,0 +1,408 @@
+#include "storage/dbf/dbf_table.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "storage/dbf/dbf_error.h"
+
+namespace storage {
+
+namespace {
+
+std::string withTableExtension(const std::string& name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
+    return dot == std::string::npos ? name + ".DBF" : name;
+}
+
+// Appends wait for the header lock of another program for at most five seconds (the
+// 100 x 50 ms of the index-file locks), polling often at first: another program holds
+// the lock only for one record write.
+constexpr auto kHeaderLockPatience = std::chrono::milliseconds(5000);
+constexpr auto kHeaderLockFirstPause = std::chrono::microseconds(100);
+constexpr auto kHeaderLockLongestPause = std::chrono::milliseconds(50);
+
+}  // namespace
+
+DbfTable::DbfTable(const std::string& name, bool shared, bool readWrite, DbfLockProtocol protocol)
+    : DbfDiskFile(withTableExtension(name), shared, readWrite), protocol_(protocol) {}
+
+DbfTable::~DbfTable() {
+    close();
+}
+
+void DbfTable::open(const std::string& key) {
+    openFile();
+    try {
+        readHead();
+        if (layout_.encrypted) {
+            DbfErrorContext context;
+            context.file = fileName();
+            if (key.empty()) {
+                throw DbfEncryptionError(
+                    DbfErrorKind::Argument,
+                    formatMessage("No Password for encrypted file %s", {fileName()}), context);
+            }
+            context.detail = "enciphered tables are not supported";
+            throw DbfEncryptionError(DbfErrorKind::Argument,
+                                     "Invalid Password for encrypted file s%", context);
+        }
+        if (!key.empty()) {
+            DbfErrorContext context;
+            context.file = fileName();
+            throw DbfEncryptionError(
+                DbfErrorKind::Argument,
+                formatMessage("A Password is included for unencrypted file %s", {fileName()}),
+                context);
+        }
+    } catch (...) {
+        closeFile();
+        throw;
+    }
+    own_.assign(layout_.recordLength + 1, ' ');
+    own_.back() = static_cast<char>(kDbfEndOfFile);
+    before_ = own_;
+    buffer_ = own_.data();
+    beforeDeferred_ = false;
+    fieldChanged_.assign(layout_.fields.size(), 0);
+    recordChanged_ = false;
+    headerPending_ = false;
+    current_ = 0;
+    eof_ = false;
+    bof_ = true;
+}
+
+void DbfTable::readHead() {
+    std::uint8_t head[kDbfHeaderSize];
+    const std::size_t got = readBytes(0, head, sizeof head);
+    DbfTableLayout layout = decodeDbfHeader(std::span(head, got), fileName());
+    std::vector<std::uint8_t> area(descriptorAreaLength(layout));
+    const std::size_t areaGot = readBytes(kDbfHeaderSize, area.data(), area.size());
+    decodeDbfDescriptors(layout, std::span(area.data(), areaGot), fileName());
+    layout_ = std::move(layout);
+    header_ = layout_.header;
+    flags_ = layout_.flags;
+    recordCount_ = recordCountFromSize(fileSize(), layout_);
+}
+
+void DbfTable::reloadAfterReplace() {
+    openFile();
+    readHead();
+    current_ = 0;
+    eof_ = false;
+    bof_ = true;
+}
+
+void DbfTable::close() noexcept {
+    if (!isOpen()) {
+        return;
+    }
+    try {
+        if (headerPending_ && readWrite()) {
+            wholeLocked_ = false;
+            refreshHeader();
+            rewriteHeader();
+        }
+    } catch (const DbfError&) {
+        // closing goes on; the count is recomputed from the file size by every reader
+    }
+    closeFile();
+}
+
+void DbfTable::setTableFlags(std::uint8_t flags) {
+    flags_ = flags;
+    headerPending_ = true;
+}
+
+void DbfTable::setRecordBuffer(char* external) {
+    if (beforeDeferred_) {
+        keepBeforeImage();
+    }
+    buffer_ = external ? external : own_.data();
+}
+
+std::uint64_t DbfTable::recordOffset(std::uint32_t n) const {
+    return layout_.headerLength + static_cast<std::uint64_t>(n - 1) * layout_.recordLength;
+}
+
+void DbfTable::raiseRecordNumber(std::int64_t n) const {
+    DbfErrorContext context;
+    context.file = fileName();
+    context.record = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+    throw DbfError(
+        DbfErrorKind::Argument,
+        formatMessage("Record number %d is not in table %s", {std::to_string(n), fileName()}),
+        std::move(context));
+}
+
+void DbfTable::readRecordAt(std::uint32_t n, char* into) {
+    if (readBytes(recordOffset(n), into, layout_.recordLength) != layout_.recordLength) {
+        DbfErrorContext context;
+        context.file = fileName();
+        context.offset = recordOffset(n);
+        context.record = n;
+        throw DbfError(DbfErrorKind::Corrupt,
+                       formatMessage("Error on Read of file %s", {fileName()}), context);
+    }
+}
+
+void DbfTable::writeRecordAt(std::uint32_t n, const char* from, bool withEndMark) {
+    if (withEndMark) {
+        // the record and the end mark in one write (buffer_ has room for the mark)
+        std::vector<char> image(from, from + layout_.recordLength);
+        image.push_back(static_cast<char>(kDbfEndOfFile));
+        writeBytes(recordOffset(n), image.data(), image.size());
+    } else {
+        writeBytes(recordOffset(n), from, layout_.recordLength);
+    }
+}
+
+void DbfTable::setPosition(std::uint32_t n, bool eof, bool bof) {
+    current_ = n;
+    eof_ = eof;
+    bof_ = bof;
+}
+
+void DbfTable::go(std::int32_t target) {
+    if (recordCount_ == 0) {
+        refreshHeader();
+        if (recordCount_ == 0) {
+            eof_ = true;
+            bof_ = true;
+            return;
+        }
+    }
+    std::int64_t n = 0;
+    switch (target) {
+        case kDbfGoCurrent:
+            n = current_;
+            break;
+        case kDbfGoBottom:
+            n = recordCount_;
+            break;
+        case kDbfGoTop:
+            n = 1;
+            break;
+        case kDbfGoPrevious:
+            if (current_ <= 1) {
+                bof_ = true;
+                return;
+            }
+            n = static_cast<std::int64_t>(current_) - 1;
+            break;
+        case kDbfGoNext:
+            n = static_cast<std::int64_t>(current_) + 1;
+            break;
+        default:
+            if (target <= 0) {
+                raiseRecordNumber(target);
+            }
+            n = target;
+    }
+    if (n <= 0) {
+        raiseRecordNumber(n);
+    }
+    if (n > recordCount_) {
+        refreshHeader();
+        if (n == static_cast<std::int64_t>(recordCount_) + 1) {
+            eof_ = true;
+            return;
+        }
+        if (n > recordCount_) {
+            raiseRecordNumber(n);
+        }
+    }
+    const auto number = static_cast<std::uint32_t>(n);
+    readRecordAt(number, buffer_);
+    current_ = number;
+    eof_ = false;
+    bof_ = false;
+    if (buffer_ == own_.data()) {
+        beforeDeferred_ = true;  // copied when the buffer is first handed out for writing
+    } else {
+        std::memcpy(before_.data(), buffer_, layout_.recordLength);  // the adapter's buffer
+    }
+    clearChangedFlags();
+}
+
+void DbfTable::refreshHeader() {
+    if (!shared()) {
+        return;
+    }
+    std::uint8_t head[kDbfHeaderSize];
+    if (readBytes(0, head, sizeof head) != sizeof head) {
+        DbfErrorContext context;
+        context.file = fileName();
+        throw DbfError(DbfErrorKind::Corrupt,
+                       formatMessage("Error on Read of file %s", {fileName()}), context);
+    }
+    // the change stamp and everything we keep come from the file; lengths stay ours
+    std::memcpy(header_.data(), head, sizeof head);
+    recordCount_ = recordCountFromSize(fileSize(), layout_);
+}
+
+void DbfTable::rewriteHeader() {
+    if (!readWrite() || !headerPending_ || wholeLocked_) {
+        return;
+    }
+    stampDbfHeader(header_, currentDbfStamp(), recordCount_, false, userNumber_, flags_);
+    writeBytes(0, header_.data(), header_.size());
+    headerPending_ = false;
+}
+
+void DbfTable::flush() {
+    flushFile();
+}
+
+void DbfTable::writeAppended() {
+    if (!lockHeaderWithRetry()) {
+        DbfErrorContext context;
+        context.file = fileName();
+        throw DbfError(DbfErrorKind::LockConflict,
+                       formatMessage("Can not Lock file %s", {fileName()}), context);
+    }
+    try {
+        refreshHeader();
+        recordBuffer()[0] = ' ';  // keeps the before-image first
+        const std::uint32_t number = recordCount_ + 1;
+        if (number == 0 || number > static_cast<std::uint32_t>(INT32_MAX)) {
+            raiseRecordNumber(static_cast<std::int64_t>(recordCount_) + 1);
+        }
+        writeRecordAt(number, buffer_, true);
+        recordCount_ = number;
+        current_ = number;
+        headerPending_ = true;
+        rewriteHeader();
+    } catch (...) {
+        unlockTable();
+        throw;
+    }
+    unlockTable();
+    eof_ = false;
+    bof_ = false;
+}
+
+bool DbfTable::writeReplaced(std::int32_t n) {
+    if (n <= 0 || static_cast<std::uint32_t>(n) > recordCount_) {
+        writeAppended();
+        return false;
+    }
+    writeRecordAt(static_cast<std::uint32_t>(n), buffer_, false);
+    current_ = static_cast<std::uint32_t>(n);
+    refreshHeader();
+    headerPending_ = true;
+    rewriteHeader();
+    return true;
+}
+
+void DbfTable::finishWrite() {
+    if (autoFlush_) {
+        flush();
+    }
+    std::memcpy(before_.data(), buffer_, layout_.recordLength);
+    beforeDeferred_ = false;
+    clearChangedFlags();
+}
+
+void DbfTable::keepBeforeImage() {
+    std::memcpy(before_.data(), buffer_, layout_.recordLength);
+    beforeDeferred_ = false;
+}
+
+void DbfTable::append() {
+    writeAppended();
+    finishWrite();
+}
+
+void DbfTable::replace(std::int32_t n) {
+    writeReplaced(n);
+    finishWrite();
+}
+
+bool DbfTable::lockRecord(std::uint32_t n) {
+    if (wholeLocked_) {
+        return lock(tableLockOffset_, tableLockLength_);
+    }
+    const DbfLockNumbers numbers = lockNumbers(protocol_);
+    std::uint64_t offset = 0;
+    switch (protocol_) {
+        case DbfLockProtocol::DB4Lock:
+            offset = 0xEFFFFFFFull - n - 1;
+            break;
+        case DbfLockProtocol::ClipLock:
+            offset = 1000000000ull + n;
+            break;
+        case DbfLockProtocol::Default:
+        case DbfLockProtocol::FoxLock:
+            offset = indexFilesOpen() ? numbers.headerLockOffset - n
+                                      : numbers.lockBase + recordOffset(n);
+            break;
+    }
+    return lock(offset, 1);
+}
+
+bool DbfTable::lockHeader() {
+    if (wholeLocked_) {
+        return lock(tableLockOffset_, tableLockLength_);
+    }
+    return lock(lockNumbers(protocol_).headerLockOffset, 1);
+}
+
+bool DbfTable::lockHeaderWithRetry() {
+    const auto deadline = std::chrono::steady_clock::now() + kHeaderLockPatience;
+    std::chrono::microseconds pause = kHeaderLockFirstPause;
+    while (!lockHeader()) {
+        if (lockCount() > 0 && !wholeLocked_) {
+            return false;  // our own lock on another range: waiting cannot help
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, kHeaderLockLongestPause);
+    }
+    return true;
+}
+
+bool DbfTable::lockTableRange(std::uint64_t offset, std::uint64_t length) {
+    if (wholeLocked_) {
+        return lock(tableLockOffset_, tableLockLength_);
+    }
+    if (!lock(offset, length)) {
+        return false;
+    }
+    wholeLocked_ = true;
+    tableLockOffset_ = offset;
+    tableLockLength_ = length;
+    return true;
+}
+
+bool DbfTable::lockFile() {
+    const DbfLockNumbers numbers = lockNumbers(protocol_);
+    return lockTableRange(numbers.lockBase, numbers.fileLockLength);
+}
+
+bool DbfTable::lockWhole() {
+    return lockTableRange(0, kWholeFileLockLength);
+}
+
+void DbfTable::unlockTable() {
+    unlock();
+    if (lockCount() == 0 && wholeLocked_) {
+        wholeLocked_ = false;
+        rewriteHeader();  // postponed while the whole table was locked
+    }
+}
+
+void DbfTable::markFieldChanged(std::size_t index) {
+    fieldChanged_[index] = 1;
+    recordChanged_ = true;
+}
+
+void DbfTable::clearChangedFlags() {
+    std::fill(fieldChanged_.begin(), fieldChanged_.end(), 0);
+    recordChanged_ = false;
+}
+
+}  // namespace storage

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "storage/dbf/dbf_disk_file.h"
+#include "storage/dbf/dbf_header.h"
+#include "storage/dbf/dbf_lock_protocol.h"
+
+namespace storage {
+
+// Targets of go() other than a record number.
+enum DbfGoTarget : std::int32_t {
+    kDbfGoCurrent = -5,
+    kDbfGoBottom = -4,
+    kDbfGoTop = -3,
+    kDbfGoPrevious = -2,
+    kDbfGoNext = -1,
+};
+
+// What the engine is doing with the table; while an index is built, filters are not
+// applied and the dataset adapter reports "Table is busy building an index".
+enum class DbfEngineState { Normal, BuildingIndex };
+
+// The table proper, in physical record order: header and field layout, the current
+// record and its before-image, going to a record, appending and replacing records, the
+// header refresh (which makes other programs' appends visible) and rewrite, and the lock
+// conventions of the table's lock protocol.
+class DbfTable : public DbfDiskFile {
+  public:
+    // ".DBF" is added to a name without extension.
+    DbfTable(const std::string& name, bool shared, bool readWrite,
+             DbfLockProtocol protocol = DbfLockProtocol::Default);
+    ~DbfTable() override;
+
+    // Reads and checks header and descriptors. `key` is for enciphered tables, whose
+    // cipher this engine does not carry: they are refused.
+    void open(const std::string& key = {});
+    // Writes a pending header (after a refresh) and closes. Never throws.
+    void close() noexcept;
+
+    const DbfTableLayout& layout() const { return layout_; }
+    const std::vector<DbfFieldDef>& fields() const { return layout_.fields; }
+    std::uint8_t version() const { return layout_.version; }
+    std::uint32_t recordCount() const { return recordCount_; }
+    std::uint32_t headerLength() const { return layout_.headerLength; }
+    std::uint32_t recordLength() const { return layout_.recordLength; }
+    std::size_t fieldCount() const { return layout_.fields.size(); }
+    std::uint8_t tableFlags() const { return flags_; }
+    // Sets the flag byte written with the next header rewrite (marks the header pending).
+    void setTableFlags(std::uint8_t flags);
+    std::uint8_t languageDriver() const { return header_[29]; }
+    const std::array<std::uint8_t, kDbfHeaderSize>& headerBytes() const { return header_; }
+    bool hasMemo() const { return hasMemoFile(layout_.version, flags_); }
+
+    std::uint32_t recordNumber() const { return current_; }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+
+    // Goes to a record number (from 1) or to one of the DbfGoTarget codes, physical order.
+    // Count + 1 sets end-of-file; anything further is "Record number %d is not in table %s".
+    void go(std::int32_t target);
+
+    // The current record image (record length bytes, then 0x1A). The dataset adapter may
+    // point the engine at a buffer of its own; nullptr returns to the engine's buffer.
+    // Handing out the buffer for writing first keeps the before-image (see below).
+    char* recordBuffer() {
+        if (beforeDeferred_) {
+            keepBeforeImage();
+        }
+        return buffer_;
+    }
+    const char* recordBuffer() const { return buffer_; }
+    void setRecordBuffer(char* external);
+    // The current record as last read or written; index maintenance compares it with the
+    // current record image to find changed keys.
+    // (A record just read into the engine's own buffer is its own before-image until the
+    // buffer is first handed out for writing; scans thereby copy each record once.)
+    const char* beforeImage() const { return beforeDeferred_ ? buffer_ : before_.data(); }
+
+    // Current buffer -> new record at the end (under the header lock).
+    virtual void append();
+    // Current buffer -> record n; n outside 1..count appends instead.
+    virtual void replace(std::int32_t n);
+    bool isDeleted() const { return buffer_[0] != ' '; }
+
+    void refreshHeader();
+    void rewriteHeader();
+    // Flushes the table file's system buffers.
+    virtual void flush();
+
+    bool lockRecord(std::uint32_t n);
+    bool lockHeader();
+    // Header lock with a bounded retry (appends); false when it never came.
+    bool lockHeaderWithRetry();
+    bool lockFile();
+    bool lockWhole();
+    void unlockTable();
+
+    bool autoFlush() const { return autoFlush_; }
+    void setAutoFlush(bool on) { autoFlush_ = on; }
+    std::uint32_t userNumber() const { return userNumber_; }
+    void setUserNumber(std::uint32_t user) { userNumber_ = user; }
+    DbfLockProtocol lockProtocol() const { return protocol_; }
+    DbfEngineState engineState() const { return state_; }
+    void setEngineState(DbfEngineState state) { state_ = state; }
+
+    // Field-changed flags (one per field, from 0) and the record-changed flag.
+    bool fieldChanged(std::size_t index) const { return fieldChanged_[index] != 0; }
+    bool recordChanged() const { return recordChanged_; }
+    void markFieldChanged(std::size_t index);
+    void clearChangedFlags();
+
+  protected:
+    // Reads record n into `into` ("Error on Read of file %s" when it is not all there).
+    virtual void readRecordAt(std::uint32_t n, char* into);
+    // Writes record n from `from`, followed by 0x1A when `withEndMark`.
+    virtual void writeRecordAt(std::uint32_t n, const char* from, bool withEndMark);
+    // Whether an index file is open on the table (moves the record lock bytes).
+    virtual bool indexFilesOpen() const { return false; }
+
+    // The file part of append / replace, without the before-image update: the handler
+    // puts index maintenance between these and finishWrite().
+    void writeAppended();
+    // Returns false when it appended instead.
+    bool writeReplaced(std::int32_t n);
+    void finishWrite();
+
+    void setPosition(std::uint32_t n, bool eof, bool bof);
+    void setRecordCount(std::uint32_t count) { recordCount_ = count; }
+    [[noreturn]] void raiseRecordNumber(std::int64_t n) const;
+    // Re-reads header and count after the file under the table's name was replaced.
+    void reloadAfterReplace();
+
+  private:
+    std::uint64_t recordOffset(std::uint32_t n) const;
+    void readHead();
+    bool lockTableRange(std::uint64_t offset, std::uint64_t length);
+    void keepBeforeImage();
+
+    DbfLockProtocol protocol_;
+    DbfTableLayout layout_;
+    std::array<std::uint8_t, kDbfHeaderSize> header_{};
+    std::uint8_t flags_ = 0;
+    std::uint32_t recordCount_ = 0;
+    std::uint32_t current_ = 0;
+    bool eof_ = false;
+    bool bof_ = true;
+    std::vector<char> own_;
+    std::vector<char> before_;
+    char* buffer_ = nullptr;
+    bool beforeDeferred_ = false;  // before_ not copied yet: the buffer is unchanged
+    std::vector<char> fieldChanged_;
+    bool recordChanged_ = false;
+    bool headerPending_ = false;
+    bool wholeLocked_ = false;  // file lock or whole-file lock held: the table is ours
+    std::uint64_t tableLockOffset_ = 0;
+    std::uint64_t tableLockLength_ = 0;
+    bool autoFlush_ = false;
+    std::uint32_t userNumber_ = 0;
+    DbfEngineState state_ = DbfEngineState::Normal;
+};
+
+}  // namespace storage

@@ -1,0 +1,133 @@
+// The handler's side of the index interface, checked against an in-memory model index:
+// the order of calls around writes, the before-image handed to key updates, tag-order
+// navigation with hidden records skipped, and the rebuild after pack and zap.
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "storage/dbf/dbf_handler.h"
+#include "storage/dbf/dbf_index_set.h"
+#include "storage/dbf/dbf_table_builder.h"
+#include "storage/dbf/tests/test_support.h"
+
+namespace storage {
+namespace {
+
+using dbftest::TempDir;
+
+// One ascending tag on a field, kept as a sorted map of (key, record number).
+class ModelIndex : public DbfIndexSet {
+  public:
+    ModelIndex(DbfFieldDef field, std::vector<std::string>* log)
+        : field_(std::move(field)), log_(log) {}
+
+    void lockForWrite() override { log_->push_back("lock"); }
+    void unlockAfterWrite() noexcept override { log_->push_back("unlock"); }
+    void recordAppended(std::uint32_t n, const char* record) override {
+        log_->push_back("add " + std::to_string(n) + " " + key(record));
+        entries_.emplace(std::pair(key(record), n), n);
+        placeOn(n, record);
+    }
+    void recordReplaced(std::uint32_t n, const char* before, const char* after) override {
+        log_->push_back("change " + std::to_string(n) + " " + key(before) + "->" + key(after));
+        entries_.erase(std::pair(key(before), n));
+        entries_.emplace(std::pair(key(after), n), n);
+    }
+    void rebuild(const DbfRecordScan& scan) override {
+        entries_.clear();
+        scan([&](std::uint32_t n, const char* record) {
+            entries_.emplace(std::pair(key(record), n), n);
+        });
+        log_->push_back("rebuild " + std::to_string(entries_.size()));
+    }
+    void flush() override {}
+    bool hasCurrentTag() const override { return true; }
+    std::uint32_t first() override { return at(entries_.begin()); }
+    std::uint32_t last() override { return entries_.empty() ? 0 : at(std::prev(entries_.end())); }
+    std::uint32_t next() override { return cursor_ == entries_.end() ? 0 : at(std::next(cursor_)); }
+    std::uint32_t prior() override {
+        return cursor_ == entries_.begin() || cursor_ == entries_.end() ? 0
+                                                                        : at(std::prev(cursor_));
+    }
+    void placeOn(std::uint32_t n, const char* record) override {
+        cursor_ = entries_.find(std::pair(key(record), n));
+    }
+
+  private:
+    using Entries = std::map<std::pair<std::string, std::uint32_t>, std::uint32_t>;
+    std::string key(const char* record) const { return {record + field_.offset, field_.width}; }
+    std::uint32_t at(Entries::iterator it) {
+        cursor_ = it;
+        return it == entries_.end() ? 0 : it->second;
+    }
+
+    DbfFieldDef field_;
+    std::vector<std::string>* log_;
+    Entries entries_;
+    Entries::iterator cursor_ = entries_.end();
+};
+
+std::vector<std::string> walk(DbfHandler& table, bool backward) {
+    std::vector<std::string> ids;
+    if (backward) {
+        for (table.go(kDbfGoBottom); !table.bof(); table.go(kDbfGoPrevious)) {
+            ids.push_back(table.text(1));
+        }
+    } else {
+        for (table.go(kDbfGoTop); !table.eof(); table.go(kDbfGoNext)) {
+            ids.push_back(table.text(1));
+        }
+    }
+    return ids;
+}
+
+TEST(DbfHandlerIndexSet, WritesNavigationAndRebuilds) {
+    TempDir dir;
+    const std::string path = dir.file("I.DBF");
+    DbfTableBuilder::create(path, {{"ID", 'C', 3, 0}});
+    DbfHandler table(path, false, true);
+    table.open();
+    std::vector<std::string> log;
+    table.setIndexSet(std::make_unique<ModelIndex>(table.fields()[0], &log));
+
+    for (const char* id : {"c", "a", "d", "b"}) {
+        table.blankRecord();
+        table.setText(1, id);
+        table.append();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"lock", "add 1 c  ", "unlock", "lock", "add 2 a  ",
+                                             "unlock", "lock", "add 3 d  ", "unlock", "lock",
+                                             "add 4 b  ", "unlock"}));
+    EXPECT_EQ(walk(table, false), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(walk(table, true), (std::vector<std::string>{"d", "c", "b", "a"}));
+
+    log.clear();
+    table.go(3);
+    table.setText(1, "aa");
+    table.replace(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"lock", "change 3 d  ->aa ", "unlock"}));
+    table.go(1);
+    table.markDeleted();
+    EXPECT_EQ(walk(table, false), (std::vector<std::string>{"a", "aa", "b"}))
+        << "the deleted record is skipped in tag order";
+
+    log.clear();
+    table.pack();
+    EXPECT_EQ(log, (std::vector<std::string>{"rebuild 3"}));
+    EXPECT_EQ(walk(table, false), (std::vector<std::string>{"a", "aa", "b"}));
+    log.clear();
+    table.zap();
+    EXPECT_EQ(log, (std::vector<std::string>{"rebuild 0"}));
+    table.go(kDbfGoTop);
+    EXPECT_TRUE(table.eof());
+    EXPECT_TRUE(table.bof());
+}
+
+}  // namespace
+}  // namespace storage

@@ -1,0 +1,269 @@
+#include "storage/mdx/mdx_index.h"
+
+#include <algorithm>
+#include <ctime>
+#include <thread>
+
+#include "storage/mdx/mdx_errors.h"
+#include "storage/platform/file_names.h"
+#include "storage/text/letter_case.h"
+
+namespace storage::mdx {
+
+namespace {
+
+struct LockRange {
+    std::uint64_t offset;
+    std::uint64_t length;
+};
+
+// The index-file lock byte(s) of each table lock protocol.
+LockRange indexLockRange(DbfLockProtocol protocol) {
+    switch (protocol) {
+        case DbfLockProtocol::DB4Lock:
+            return {0xEFFFFFFEu, 2};
+        case DbfLockProtocol::ClipLock:
+            return {1000000000u, 1};
+        case DbfLockProtocol::Default:
+        case DbfLockProtocol::FoxLock:
+            break;
+    }
+    return {0x7FFFFFFDu, 1};
+}
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool hasExtension(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+}  // namespace
+
+MdxDate mdxToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string productionIndexPath(const std::string& tablePath) {
+    const std::string stem =
+        tablePath.size() >= 4 ? tablePath.substr(0, tablePath.size() - 4) : tablePath;
+    return stem + ".mdx";
+}
+
+std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions options) {
+    const std::string name = hasExtension(path) ? path : path + ".mdx";
+    platform::OsFile file;
+    if (options.createIfMissing && !platform::exists(name)) {
+        file = platform::OsFile::create(name);
+    } else {
+        file = platform::OsFile::openExisting(name, options.readWrite);
+    }
+    const auto share =
+        options.shared ? platform::OpenShare::Shared : platform::OpenShare::Exclusive;
+    if (!file.tryClaimOpenMode(share)) {
+        throw DbfError(DbfErrorKind::LockConflict,
+                       formatMessage("Access denied to file %s", {name}), fileContext(name));
+    }
+    if (options.tableName.empty()) {
+        options.tableName = baseName(name);
+    }
+    return openStore(std::make_unique<MdxFileStore>(std::move(file)), std::move(options));
+}
+
+std::unique_ptr<MdxIndex> MdxIndex::openStore(std::unique_ptr<MdxPageStore> store,
+                                              MdxOpenOptions options) {
+    if (options.tableName.empty()) {
+        options.tableName = baseName(store->name());
+    }
+    std::unique_ptr<MdxIndex> index(new MdxIndex(std::move(store), std::move(options)));
+    index->load();
+    return index;
+}
+
+MdxIndex::MdxIndex(std::unique_ptr<MdxPageStore> store, MdxOpenOptions options)
+    : store_(std::move(store)), options_(std::move(options)) {}
+
+MdxIndex::~MdxIndex() {
+    try {
+        close();
+    } catch (const DbfError&) {
+        // A destructor cannot report; close() explicitly to see the error.
+    }
+}
+
+void MdxIndex::load() {
+    open_ = true;
+    fileSize_ = store_->size();
+    if (fileSize_ <= kBlockSize) {
+        initialiseEmpty();
+        return;
+    }
+    std::vector<std::uint8_t> first(kBlockSize);
+    store_->readAt(0, first.data(), first.size());
+    header_ = decodePageGeometry(first, fileName());
+    area_.assign(header_.headerAreaSize(), 0);
+    if (store_->readAt(0, area_.data(), area_.size()) != area_.size()) {
+        raiseCorrupt(fileName());
+    }
+    header_ = decodeFileHeader(area_, fileName());
+    allocationCursor_ = static_cast<std::uint32_t>((fileSize_ + kBlockSize - 1) / kBlockSize);
+    for (const MdxTagEntry& entry : header_.tags) {
+        auto tag = std::make_unique<MdxTag>(*this, entry.name, entry.headerBlock);
+        tag->readHeader();
+        tags_.push_back(std::move(tag));
+    }
+}
+
+void MdxIndex::initialiseEmpty() {
+    area_ = encodeNewFileHeader(options_.tableName, mdxToday());
+    header_ = decodeFileHeader(area_, fileName());
+    allocationCursor_ = kNewHeaderAreaSize / kBlockSize;
+    if (store_->writable()) {
+        store_->writeAt(0, area_.data(), area_.size());
+        fileSize_ = std::max<std::uint64_t>(fileSize_, area_.size());
+        changed_ = true;
+    }
+}
+
+void MdxIndex::close() {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    for (auto& tag : tags_) {
+        tag->release();
+    }
+    if (changed_ && store_->writable()) {
+        // Under the lock, so that the blocks in use match the file another process grows.
+        const bool takeLock = lockCount_ == 0;
+        if (takeLock) {
+            lock();
+        }
+        refreshSize();
+        const auto blocks = static_cast<std::uint32_t>((fileSize_ + kBlockSize - 1) / kBlockSize);
+        writeCloseFields(area_, mdxToday(), tags_.size(), blocks);
+        store_->writeAt(0, area_.data(), kBlockSize);
+        store_->flush();
+        if (takeLock) {
+            unlock();
+        }
+    }
+    tags_.clear();
+}
+
+MdxTag* MdxIndex::tagByName(std::string_view name) {
+    for (auto& tag : tags_) {
+        if (text::equalIgnoringCase(tag->name(), name)) {
+            return tag.get();
+        }
+    }
+    return nullptr;
+}
+
+void MdxIndex::refreshSize() {
+    fileSize_ = std::max(fileSize_, store_->size());
+}
+
+std::size_t MdxIndex::pageLimit() const {
+    return static_cast<std::size_t>(fileSize_ / kBlockSize) / header_.blocksPerPage + 2;
+}
+
+std::vector<std::uint8_t> MdxIndex::readPage(std::uint32_t block) {
+    const std::uint64_t offset = std::uint64_t{block} * kBlockSize;
+    if (offset >= fileSize_) {
+        fileSize_ = store_->size();  // another process may have grown the file
+    }
+    if (block < header_.headerAreaSize() / kBlockSize || offset >= fileSize_) {
+        raiseCorrupt(fileName(), block);
+    }
+    std::vector<std::uint8_t> page(header_.pageSize, 0);
+    store_->readAt(offset, page.data(), page.size());
+    return page;
+}
+
+void MdxIndex::writePage(std::uint32_t block, std::span<const std::uint8_t> page) {
+    const std::uint64_t offset = std::uint64_t{block} * kBlockSize;
+    store_->writeAt(offset, page.data(), page.size());
+    fileSize_ = std::max<std::uint64_t>(fileSize_, offset + page.size());
+    changed_ = true;
+}
+
+std::uint32_t MdxIndex::allocatePage() {
+    const std::uint32_t block = allocationCursor_;
+    allocationCursor_ += header_.blocksPerPage;
+    return block;
+}
+
+void MdxIndex::lock() {
+    if (lockCount_++ > 0 || !options_.shared) {
+        return;
+    }
+    const LockRange range = indexLockRange(options_.lockProtocol);
+    for (int attempt = 0;; ++attempt) {
+        if (store_->tryLock(range.offset, range.length)) {
+            break;
+        }
+        if (attempt + 1 >= options_.lockAttempts) {
+            lockCount_ = 0;
+            throw DbfError(DbfErrorKind::LockConflict, formatMessage(kCannotLock, {fileName()}),
+                           fileContext(fileName()));
+        }
+        std::this_thread::sleep_for(options_.lockPause);
+    }
+    // Another process may have appended pages and moved the tags' allocation state.
+    try {
+        fileSize_ = store_->size();
+        allocationCursor_ =
+            std::max(allocationCursor_,
+                     static_cast<std::uint32_t>((fileSize_ + kBlockSize - 1) / kBlockSize));
+        for (auto& tag : tags_) {
+            tag->release();
+            tag->readHeader();
+        }
+    } catch (...) {
+        lockCount_ = 0;
+        store_->unlock(range.offset, range.length);
+        throw;
+    }
+}
+
+void MdxIndex::unlock() {
+    if (lockCount_ == 0 || --lockCount_ > 0 || !options_.shared) {
+        return;
+    }
+    // Changes reach the file before another process may look; a cursor that only
+    // navigates keeps its place.
+    for (auto& tag : tags_) {
+        if (tag->hasPendingChanges()) {
+            tag->release();
+        }
+    }
+    const LockRange range = indexLockRange(options_.lockProtocol);
+    store_->unlock(range.offset, range.length);
+}
+
+std::vector<MdxTagEntry> MdxIndex::tagEntries() const {
+    std::vector<MdxTagEntry> entries;
+    for (const auto& tag : tags_) {
+        entries.push_back({tag->headerBlock(), tag->name(), tag->keyType()});
+    }
+    return entries;
+}
+
+void MdxIndex::writeHeaderArea(bool clearEntries) {
+    writeTagTable(area_, tagEntries(), clearEntries);
+    store_->writeAt(0, area_.data(), area_.size());
+    fileSize_ = std::max<std::uint64_t>(fileSize_, area_.size());
+    changed_ = true;
+}
+
+}  // namespace storage::mdx

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/dbf/dbf_field_def.h"
+#include "storage/dbf/dbf_index_set.h"
+#include "storage/dbf/dbf_lock_protocol.h"
+#include "storage/mdx/mdx_file_header.h"
+#include "storage/mdx/mdx_page_store.h"
+#include "storage/mdx/mdx_tag.h"
+
+// One open ".mdx" index file: its header area, its tags (up to 47, in ascending order of
+// name), page reads and writes, page allocation at the end of the file, the index-file
+// lock, and the maintenance that keeps the tags in step with the table's records.
+//
+// Every number read from the file is checked before it is used; a file whose header, tag
+// headers or pages cannot be right raises "Index file %s is corrupted" and is never
+// written outside its pages.
+namespace storage::mdx {
+
+struct MdxOpenOptions {
+    bool shared = true;  // other processes may have the file open; writes take the lock
+    bool readWrite = true;
+    bool createIfMissing = false;
+    DbfLockProtocol lockProtocol = DbfLockProtocol::Default;
+    int lockAttempts = 100;
+    std::chrono::milliseconds lockPause{50};
+    // The table's file name without folder and extension, for the header of a new file;
+    // taken from the index file's name when empty.
+    std::string tableName;
+    // The table's fields, against which key expressions are evaluated.
+    std::vector<DbfFieldDef> fields;
+};
+
+// Progress of a build, as the table's status event wants it: (-1, phase, records) at the
+// start of a phase (1 scan, 2 write), (phase, n, 0) for each step, (0, 0, 0) at its end.
+using MdxStatus = std::function<void(int, std::uint32_t, std::uint32_t)>;
+
+struct MdxTagDefinition {
+    std::string name;
+    std::string expression;
+    std::string forExpression;
+    bool ascending = true;
+    bool unique = false;
+};
+
+class MdxIndex {
+  public:
+    // Opens (or, with createIfMissing, creates) the file at `path`; ".mdx" is added to a
+    // name without extension. "File %s could not be found" when missing.
+    static std::unique_ptr<MdxIndex> open(const std::string& path, MdxOpenOptions options);
+    // Opens an index over any store (memory in tests and in the fuzzer).
+    static std::unique_ptr<MdxIndex> openStore(std::unique_ptr<MdxPageStore> store,
+                                               MdxOpenOptions options);
+    ~MdxIndex();
+    MdxIndex(const MdxIndex&) = delete;
+    MdxIndex& operator=(const MdxIndex&) = delete;
+
+    // Releases every tag and, when any page was written, rewrites the header's date, tag
+    // count and blocks in use. The object is unusable afterwards.
+    void close();
+
+    const std::string& fileName() const { return store_->name(); }
+    MdxPageStore& store() { return *store_; }
+    std::size_t tagCount() const { return tags_.size(); }
+    MdxTag& tagAt(std::size_t i) { return *tags_.at(i); }
+    // Case-insensitive; nullptr when the file has no such tag.
+    MdxTag* tagByName(std::string_view name);
+
+    std::uint32_t pageSize() const { return header_.pageSize; }
+    const std::vector<DbfFieldDef>& fields() const { return options_.fields; }
+    void setFields(std::vector<DbfFieldDef> fields) { options_.fields = std::move(fields); }
+
+    // Reads the page at `block` (zero-filled past the end of the file). "Index file %s is
+    // corrupted" unless the block lies after the header area and starts inside the file.
+    std::vector<std::uint8_t> readPage(std::uint32_t block);
+    void writePage(std::uint32_t block, std::span<const std::uint8_t> page);
+    // The next block at the end of the file; the cursor advances by a page.
+    std::uint32_t allocatePage();
+    // Pages of the file: a bound for every walk over its pointers.
+    std::size_t pageLimit() const;
+
+    // Creates (or replaces) a tag and builds it from the records `scan` visits (the
+    // records the table shows, in physical order; `recordCount` only feeds `status`).
+    // Refuses a 48th tag, a name over 10 characters, a key expression over 219 and a FOR
+    // expression over 261 characters. When the build fails the tag table is restored.
+    void addTag(const MdxTagDefinition& definition, const DbfRecordScan& scan,
+                std::uint32_t recordCount = 0, const MdxStatus& status = {});
+    // False when there is no such tag. Removing the last tag leaves the bare header.
+    bool removeTag(std::string_view name);
+    // Rebuilds every tag from the records `scan` visits (once per tag); the file is
+    // compacted to its header area plus the new trees.
+    void rebuild(const DbfRecordScan& scan, std::uint32_t recordCount = 0,
+                 const MdxStatus& status = {});
+
+    // Keeps every tag in step with record `record`: `before` is its image as last read
+    // (empty for a newly appended record), `after` its image now. True when a tag changed.
+    bool updateForRecord(std::uint32_t record, std::span<const std::uint8_t> before,
+                         std::span<const std::uint8_t> after);
+
+    // The index-file lock around a record append or write, tried lockAttempts times
+    // lockPause apart ("Can not Lock file %s"). Not taken on a file opened exclusively.
+    // Taking it refreshes what other processes may have changed (file size, tag headers).
+    void lock();
+    void unlock();
+
+  private:
+    MdxIndex(std::unique_ptr<MdxPageStore> store, MdxOpenOptions options);
+    void load();
+    void initialiseEmpty();
+    void refreshSize();
+    void writeHeaderArea(bool clearEntries);
+    void buildTag(MdxTag& tag, const DbfRecordScan& scan, std::uint32_t recordCount,
+                  const MdxStatus& status);
+    void writeEmptyRoot(MdxTag& tag);
+    std::vector<MdxTagEntry> tagEntries() const;
+
+    std::unique_ptr<MdxPageStore> store_;
+    MdxOpenOptions options_;
+    MdxFileHeader header_;
+    std::vector<std::uint8_t> area_;
+    std::vector<std::unique_ptr<MdxTag>> tags_;
+    std::uint64_t fileSize_ = 0;
+    std::uint32_t allocationCursor_ = 0;
+    bool changed_ = false;
+    bool open_ = false;
+    int lockCount_ = 0;
+};
+
+// The production index of a table: its path with ".mdx" in place of the last four
+// characters ("SVOGVR.DBF" -> "SVOGVR.mdx").
+std::string productionIndexPath(const std::string& tablePath);
+
+// Today's date as the header stores it.
+MdxDate mdxToday();
+
+}  // namespace storage::mdx

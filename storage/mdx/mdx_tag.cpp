@@ -1,0 +1,272 @@
+#include "storage/mdx/mdx_tag.h"
+
+#include <algorithm>
+
+#include "storage/mdx/mdx_errors.h"
+#include "storage/mdx/mdx_index.h"
+
+namespace storage::mdx {
+
+namespace {
+
+// Deeper than any tree a build writes (31 levels); a deeper path is a loop or a forgery.
+constexpr std::size_t kMaxDepth = 32;
+
+}  // namespace
+
+MdxTag::MdxTag(MdxIndex& index, std::string name, std::uint32_t headerBlock)
+    : index_(index), name_(std::move(name)), headerBlock_(headerBlock) {}
+
+void MdxTag::readHeader() {
+    const std::vector<std::uint8_t> page = index_.readPage(headerBlock_);
+    header_ = decodeTagHeader(page, index_.fileName(), headerBlock_);
+    headerChanged_ = false;
+}
+
+void MdxTag::writeHeader() {
+    index_.writePage(headerBlock_, encodeTagHeader(header_, index_.pageSize()));
+    headerChanged_ = false;
+}
+
+const KeyExpression& MdxTag::keyExpression() {
+    if (!expression_) {
+        expression_ = KeyExpression::compile(header_.expression, index_.fields());
+    }
+    return *expression_;
+}
+
+// Reads a node onto the path. Every walk is bounded: a block already on the path is a
+// loop, and no walk from the root reads more nodes than the file has pages.
+void MdxTag::loadNode(std::uint32_t block) {
+    const bool onPath = std::any_of(path_.begin(), path_.end(),
+                                    [block](const MdxNode& n) { return n.block == block; });
+    if (onPath || block == headerBlock_ || path_.size() >= kMaxDepth ||
+        ++nodesRead_ > index_.pageLimit() + kMaxDepth) {
+        raiseCorrupt(index_.fileName(), block);
+    }
+    const std::vector<std::uint8_t> page = index_.readPage(block);
+    path_.push_back(decodeNode(page, block, header_.itemLength, index_.fileName()));
+}
+
+void MdxTag::walkDirection(int direction) {
+    if (direction != direction_) {
+        nodesRead_ = 0;
+        direction_ = direction;
+    }
+}
+
+void MdxTag::startWalk() {
+    release();
+    nodesRead_ = 0;
+    direction_ = 0;
+    beforeFirst_ = afterLast_ = positioned_ = false;
+    loadNode(header_.rootBlock);
+}
+
+void MdxTag::descendFirst() {
+    while (!path_.back().leaf) {
+        MdxNode& node = path_.back();
+        node.position = 0;
+        loadNode(node.pointer(0));
+    }
+    path_.back().position = 0;
+}
+
+void MdxTag::descendLast() {
+    while (!path_.back().leaf) {
+        MdxNode& node = path_.back();
+        node.position = node.size() - 1;
+        loadNode(node.pointer(node.position));
+    }
+    MdxNode& leafNode = path_.back();
+    leafNode.position = leafNode.empty() ? 0 : leafNode.size() - 1;
+}
+
+// Leaves the node on top of the path, writing it back first when it changed.
+void MdxTag::popNode() {
+    writeBackTop();
+    path_.pop_back();
+}
+
+// Moves to the first key of the next non-empty leaf; false (path gone) past the last.
+bool MdxTag::stepForward() {
+    while (true) {
+        popNode();
+        if (path_.empty()) {
+            return false;
+        }
+        MdxNode& parent = path_.back();
+        if (parent.position + 1 >= parent.size()) {
+            continue;
+        }
+        ++parent.position;
+        loadNode(parent.pointer(parent.position));
+        descendFirst();
+        if (!path_.back().empty()) {
+            return true;
+        }
+    }
+}
+
+bool MdxTag::stepBackward() {
+    while (true) {
+        popNode();
+        if (path_.empty()) {
+            return false;
+        }
+        MdxNode& parent = path_.back();
+        if (parent.position == 0) {
+            continue;
+        }
+        --parent.position;
+        loadNode(parent.pointer(parent.position));
+        descendLast();
+        if (!path_.back().empty()) {
+            return true;
+        }
+    }
+}
+
+std::uint32_t MdxTag::settle() {
+    positioned_ = !path_.empty() && path_.back().position < path_.back().size();
+    return currentRecord();
+}
+
+std::uint32_t MdxTag::goFirst() {
+    startWalk();
+    descendFirst();
+    if (path_.back().empty() && !stepForward()) {
+        beforeFirst_ = afterLast_ = true;
+        return 0;
+    }
+    return settle();
+}
+
+std::uint32_t MdxTag::goLast() {
+    startWalk();
+    descendLast();
+    if (path_.back().empty() && !stepBackward()) {
+        beforeFirst_ = afterLast_ = true;
+        return 0;
+    }
+    return settle();
+}
+
+std::uint32_t MdxTag::goNext() {
+    if (afterLast_) {
+        return 0;
+    }
+    if (!positioned_) {
+        return goFirst();
+    }
+    walkDirection(1);
+    MdxNode& leafNode = path_.back();
+    if (leafNode.position + 1 < leafNode.size()) {
+        ++leafNode.position;
+        return settle();
+    }
+    if (!stepForward()) {
+        positioned_ = false;
+        afterLast_ = true;
+        return 0;
+    }
+    return settle();
+}
+
+std::uint32_t MdxTag::goPrior() {
+    if (beforeFirst_) {
+        return 0;
+    }
+    if (!positioned_) {
+        return goLast();
+    }
+    walkDirection(-1);
+    MdxNode& leafNode = path_.back();
+    if (leafNode.position > 0) {
+        --leafNode.position;
+        return settle();
+    }
+    if (!stepBackward()) {
+        positioned_ = false;
+        beforeFirst_ = true;
+        return 0;
+    }
+    return settle();
+}
+
+std::optional<KeyEntry> MdxTag::current() const {
+    if (!positioned_) {
+        return std::nullopt;
+    }
+    const MdxNode& node = path_.back();
+    return KeyEntry{keyFromNode(node.key(node.position), header_.keyType, header_.keyLength),
+                    node.pointer(node.position)};
+}
+
+std::uint32_t MdxTag::currentRecord() const {
+    return positioned_ ? path_.back().pointer(path_.back().position) : 0;
+}
+
+SeekResult MdxTag::seek(const KeyValue& rawKey, RecordCondition condition, PrefixResult prefix) {
+    const KeyValue key = normaliseKey(rawKey, header_.keyType);
+    startWalk();
+    path_.back().position = 0;
+    const auto compare = [&](const MdxNode& node, std::size_t i) {
+        return compareWithNodeKey(key, node.key(i), header_.keyType, header_.keyLength, prefix,
+                                  header_.descending);
+    };
+    while (!path_.empty()) {
+        MdxNode& node = path_.back();
+        bool descended = false;
+        for (std::size_t i = node.position; i < node.size(); ++i) {
+            node.position = i;
+            if (!node.leaf) {
+                // The rightmost pointer stands for the greatest key of all.
+                const int c = i + 1 == node.size() ? -1 : compare(node, i);
+                const bool stop =
+                    condition.kind == RecordCondition::Kind::AfterEquals ? c < 0 : c <= 0;
+                if (stop) {
+                    loadNode(node.pointer(i));
+                    path_.back().position = 0;
+                    descended = true;
+                    break;
+                }
+                continue;
+            }
+            const int c = compare(node, i);
+            if (c < 0) {
+                return (positioned_ = true, SeekResult::Positioned);
+            }
+            if (c == 0) {
+                if (condition.kind == RecordCondition::Kind::Any ||
+                    (condition.kind == RecordCondition::Kind::Record &&
+                     node.pointer(i) == condition.record)) {
+                    return (positioned_ = true, SeekResult::Found);
+                }
+            }
+        }
+        if (descended) {
+            continue;
+        }
+        // This subtree is exhausted: go on with the next entry of its parent.
+        popNode();
+        if (!path_.empty()) {
+            ++path_.back().position;
+        }
+    }
+    afterLast_ = true;
+    return SeekResult::PastEnd;
+}
+
+bool MdxTag::syncToRecord(std::uint32_t record, const KeyValue& key) {
+    if (positioned_ && currentRecord() == record) {
+        return true;
+    }
+    if (seek(key, RecordCondition::ofRecord(record), PrefixResult::Less) == SeekResult::Found) {
+        return true;
+    }
+    goFirst();
+    return false;
+}
+
+}  // namespace storage::mdx

@@ -1,0 +1,111 @@
+// The index files of a table as the table handler drives them: tag selection across
+// files, navigation, keys kept in step on append and rewrite, locks of all files, rebuild.
+#include <gtest/gtest.h>
+
+#include "mdx_test_support.h"
+#include "storage/dbf/dbf_error.h"
+#include "storage/mdx/mdx_index_set.h"
+
+using namespace storage::mdx;
+
+namespace {
+
+struct TwoFiles {
+    mdxtest::TempDir dir;
+    mdxtest::MemoryTable table{mdxtest::layoutOf(mdxtest::kSvogvrFields), {}};
+    MdxIndexSet set{"SVOGVR.DBF", table.fields};
+
+    TwoFiles() {
+        for (const char* name : {"Ока", "Дон", "Волга", "Дон"}) {
+            table.append(
+                table.make({{"ID", std::to_string(table.records.size() + 10)}, {"NVO", name}}));
+        }
+        create("A.mdx", {"IND", "ID", "", true, true});
+        create("B.mdx", {"NVO", "NVO", "", true, false});
+        set.openFile(dir.file("A.mdx"), fastLocks());
+        set.openFile(dir.file("B.mdx"), fastLocks());
+    }
+    static MdxOpenOptions fastLocks() {
+        MdxOpenOptions o;
+        o.lockAttempts = 2;
+        o.lockPause = std::chrono::milliseconds(1);
+        return o;
+    }
+    void create(const std::string& name, const MdxTagDefinition& tag) {
+        MdxOpenOptions o = fastLocks();
+        o.createIfMissing = true;
+        o.fields = table.fields;
+        auto index = MdxIndex::open(dir.file(name), o);
+        index->addTag(tag, table.visible());
+        index->close();
+    }
+    std::vector<std::uint32_t> order() {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t r = set.first(); r != 0; r = set.next()) {
+            v.push_back(r);
+        }
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST(MdxIndexSet, SelectsTagsAcrossFilesAndRefusesUnknownOnes) {
+    TwoFiles f;
+    EXPECT_FALSE(f.set.hasCurrentTag());
+    f.set.selectTag("nvo");
+    EXPECT_EQ(f.set.currentTag()->name(), "NVO");
+    // "Волга" (0xC2) < "Дон" (0xC4) < "Ока" (0xCE); equal keys in record order.
+    EXPECT_EQ(f.order(), (std::vector<std::uint32_t>{3, 2, 4, 1}));
+    try {
+        f.set.selectTag("NOPE");
+        ADD_FAILURE() << "an unknown tag was selected";
+    } catch (const storage::DbfError& e) {
+        EXPECT_STREQ(e.what(), "Cannot find index tag NOPE");
+    }
+    EXPECT_THROW(f.set.openFile(f.dir.file("A.mdx"), {}), storage::DbfError);
+    f.set.selectTag("");
+    EXPECT_FALSE(f.set.hasCurrentTag());
+}
+
+TEST(MdxIndexSet, AppendsAndRewritesReachEveryFile) {
+    TwoFiles f;
+    f.set.selectTag("NVO");
+    const std::uint32_t r = f.table.append(f.table.make({{"ID", "99"}, {"NVO", "Дон"}}));
+    f.set.lockForWrite();
+    f.set.recordAppended(r, f.table.records.back().data());
+    f.set.unlockAfterWrite();
+    EXPECT_EQ(f.set.next(), 1u) << "the current tag stands on the new record";
+
+    const std::string before = f.table.records[0];
+    f.table.records[0] = f.table.make({{"ID", "10"}, {"NVO", "Амур"}});
+    f.set.lockForWrite();
+    f.set.recordReplaced(1, before.data(), f.table.records[0].data());
+    f.set.unlockAfterWrite();
+    EXPECT_EQ(f.order(), (std::vector<std::uint32_t>{1, 3, 2, 4, 5}));
+    f.set.selectTag("IND");
+    EXPECT_EQ(f.order(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+
+    f.set.rebuild(f.table.visible());
+    EXPECT_EQ(f.set.currentTag()->name(), "IND") << "the tag is selected again by name";
+    EXPECT_EQ(f.order(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+}
+
+TEST(MdxIndexSet, ALockRefusedOnOneFileReleasesTheOthers) {
+    TwoFiles f;
+    auto holder = MdxIndex::open(f.dir.file("B.mdx"), TwoFiles::fastLocks());
+    holder->lock();  // another open of the file: it conflicts as another process would
+    try {
+        f.set.lockForWrite();
+        ADD_FAILURE() << "the indexes were locked while one was held elsewhere";
+    } catch (const storage::DbfError& e) {
+        EXPECT_STREQ(e.what(), "Could not lock indexes for Table SVOGVR.DBF");
+        EXPECT_EQ(e.kind(), storage::DbfErrorKind::LockConflict);
+    }
+    auto other = MdxIndex::open(f.dir.file("A.mdx"), TwoFiles::fastLocks());
+    EXPECT_NO_THROW(other->lock()) << "A.mdx was unlocked again";
+    other->unlock();
+    holder->unlock();
+    EXPECT_NO_THROW(f.set.lockForWrite());
+    f.set.unlockAfterWrite();
+}

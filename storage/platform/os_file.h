@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "storage/dbf/dbf_error.h"
+
+// One open file of the operating system, and the byte-range locks on it.
+//
+// Paths are Windows-1251 in memory; every open, rename and delete goes through the
+// case-insensitive lookup of storage/platform/file_names.h, so "svogvr.dbf" opens
+// "SVOGVR.DBF". Every refusal of the operating system becomes a DbfError naming the file
+// (see raiseOsError), with errno kept in the error's context.
+//
+// Locks are open-file-description locks (fcntl F_OFD_SETLK). Unlike classic POSIX record
+// locks they belong to this open file, not to the process: two OsFile objects on one
+// file conflict with each other as two processes do, and closing one descriptor of a
+// file does not drop the locks held through another. Offsets far beyond the end of the
+// file lock as well as any other.
+//
+// Map of lock bytes in a table or index file (offsets in bytes):
+//
+//   OFFSET                    LENGTH        HELD BY
+//   0                         0x7FFFFFFF    whole-file lock (pack copy)
+//   0x40000000 + ...          1             record locks (Default, FoxLock protocols)
+//   0x40000000                0x3FFFFFFF    file lock (Default, FoxLock)
+//   0x7FFFFFFE                1             header lock (Default, FoxLock)
+//   0xEFFFFFFF - n - 1        1             record locks (DB4Lock)
+//   0xEFFFFFFF                1             header lock (DB4Lock); file lock up to 0xF0000000
+//   1000000000 + n            1             record and header locks (ClipLock)
+//   kOpenModeByte             1             shared / exclusive open (read / write lock)
+//
+// The open-mode byte lies beyond every range above, so that an exclusive open never
+// collides with a record, header or file lock.
+namespace storage::platform {
+
+enum class LockKind { Read, Write };
+
+// How an open file is shared with every other open of the same file (other processes,
+// or other OsFile objects of this one). Shared opens coexist; an exclusive open fails
+// while any other open exists, and every other open fails while it exists.
+enum class OpenShare { Shared, Exclusive };
+
+class OsFile {
+  public:
+    // The byte whose lock stands for the way the file is opened.
+    static constexpr std::uint64_t kOpenModeByte = std::uint64_t{1} << 40;
+
+    OsFile() = default;
+    ~OsFile();
+    OsFile(OsFile&& other) noexcept;
+    OsFile& operator=(OsFile&& other) noexcept;
+    OsFile(const OsFile&) = delete;
+    OsFile& operator=(const OsFile&) = delete;
+
+    // Opens an existing file. "File %s could not be found" when it is missing, "Access
+    // denied to file %s" when it cannot be opened.
+    static OsFile openExisting(const std::string& path, bool readWrite);
+    // Creates the file (empty; an existing one is cut to zero bytes), read-write.
+    // "Could not create file %s" on failure.
+    static OsFile create(const std::string& path);
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The path as handed in (Windows-1251).
+    const std::string& path() const { return path_; }
+    bool readWrite() const { return readWrite_; }
+
+    // Closes the file; its locks go with it. Never throws.
+    void close() noexcept;
+    // Closes the file and reports a refusal: "Error in Close of file %s" (before a rename,
+    // where a lost write must not go unnoticed).
+    void closeChecked();
+
+    // "Error getting FileSize for file %s".
+    std::uint64_t size() const;
+    // Reads up to `length` bytes at `offset`; fewer only at the end of the file. Returns
+    // the count read. "Error on Read of file %s".
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+    // Writes all `length` bytes at `offset`. "Error writing to %s".
+    void writeAt(std::uint64_t offset, const void* buffer, std::size_t length);
+    // "Error on Flush for file %s".
+    void flush();
+    // "Error in Truncate of file %s".
+    void truncate(std::uint64_t size);
+
+    // Asks for a lock on [offset, offset + length) without waiting. False when another
+    // open of the file holds a conflicting lock; other refusals raise a DbfError.
+    bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind);
+    // Releases [offset, offset + length). "Error in Unlock of file %s".
+    void unlock(std::uint64_t offset, std::uint64_t length);
+
+    // Takes the open-mode byte: a read lock for a shared open, a write lock for an
+    // exclusive one. False while an incompatible open exists elsewhere.
+    bool tryClaimOpenMode(OpenShare share);
+
+  private:
+    OsFile(int fd, std::string path, bool readWrite)
+        : fd_(fd), path_(std::move(path)), readWrite_(readWrite) {}
+
+    int fd_ = -1;
+    std::string path_;
+    bool readWrite_ = false;
+};
+
+// Renames `from` to `to`, replacing `to` atomically when it exists: at every moment
+// `to` names either the old file or the new one. "Error on Rename of file %s" (from).
+void renameFile(const std::string& from, const std::string& to);
+// Deletes a file; a missing file is not an error. "Error writing to %s" on refusal.
+void removeFile(const std::string& path);
+
+// The one place where a refusal of the operating system becomes an engine error:
+// `pattern` is the engine's message with one "%s" for the file name, `systemError` the
+// errno of the call. The kind follows the errno (missing file, lock conflict, other I/O).
+[[noreturn]] void raiseOsError(std::string_view pattern, const std::string& path, int systemError);
+
+}  // namespace storage::platform

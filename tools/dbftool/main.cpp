@@ -1,0 +1,68 @@
+// dbftool: looks at and changes dBase tables from the command line, through the storage
+// engine, for office administrators and scripts. Texts in and out are UTF-8.
+//
+// Exit status: 0 success, 2 usage error, 3 engine error (message on standard error).
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "storage/dbf/dbf_error.h"
+#include "tools/dbftool/commands.h"
+#include "tools/dbftool/table_text.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: dbftool COMMAND TABLE [ARGUMENTS]\n"
+    "  info TABLE                       header, record count and fields\n"
+    "  create TABLE FIELDLIST [--mark]  new dBase III table, fields \"ID,C,23,0;N,N,10,3;\"\n"
+    "                                   (--mark: DOS Cyrillic code-page byte 0x26)\n"
+    "  append TABLE [FILE]              one record per tab-separated line (default: stdin)\n"
+    "  dump TABLE [--deleted]           visible records as tab-separated lines\n"
+    "  delete TABLE RECNO...            mark records deleted\n"
+    "  recall TABLE RECNO...            clear the deletion mark\n"
+    "  pack TABLE                       remove deleted records (needs the table to itself)\n"
+    "  zap TABLE                        remove every record (needs the table to itself)\n";
+
+struct Command {
+    const char* name;
+    int (*run)(const dbftool::Args&);
+};
+
+constexpr Command kCommands[] = {
+    {"info", dbftool::runInfo}, {"create", dbftool::runCreate}, {"append", dbftool::runAppend},
+    {"dump", dbftool::runDump}, {"delete", dbftool::runDelete}, {"recall", dbftool::runRecall},
+    {"pack", dbftool::runPack}, {"zap", dbftool::runZap},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? dbftool::kUsage : dbftool::kOk;
+    }
+    const dbftool::Args args(argv + 2, argv + argc);
+    for (const Command& command : kCommands) {
+        if (std::strcmp(argv[1], command.name) != 0) {
+            continue;
+        }
+        try {
+            return command.run(args);
+        } catch (const dbftool::UsageError& error) {
+            std::cerr << "dbftool " << command.name << ": " << error.message << "\n" << kUsage;
+            return dbftool::kUsage;
+        } catch (const storage::DbfError& error) {
+            std::cerr << dbftool::toUtf8(error.what());
+            if (!error.context().detail.empty()) {
+                std::cerr << " (" << dbftool::toUtf8(error.context().detail) << ")";
+            }
+            std::cerr << "\n";
+            return dbftool::kEngine;
+        }
+    }
+    std::cerr << "dbftool: unknown command " << argv[1] << "\n" << kUsage;
+    return dbftool::kUsage;
+}
