@@ -20,6 +20,7 @@ testing::MemoryRowSource& directory() {
 }
 
 void BM_LoadWholeTable(benchmark::State& state) {
+    directory();  // made before the timing
     for (auto _ : state) {
         auto rows = loadRows(directory(), {});
         benchmark::DoNotOptimize(rows.size());

@@ -59,9 +59,10 @@ Directory& directory() {
 }
 
 void BM_LoadWholeTableFromDbf(benchmark::State& state) {
+    SlotRowSource& table = directory().table();  // written and opened before the timing
     std::size_t rows = 0;
     for (auto _ : state) {
-        const RowList list = loadRows(directory().table(), {});
+        const RowList list = loadRows(table, {});
         rows = list.size();
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -69,9 +70,10 @@ void BM_LoadWholeTableFromDbf(benchmark::State& state) {
 BENCHMARK(BM_LoadWholeTableFromDbf)->Unit(benchmark::kMillisecond);
 
 void BM_LoadOneAdministrationFromDbf(benchmark::State& state) {
+    SlotRowSource& table = directory().table();
     std::size_t rows = 0;
     for (auto _ : state) {
-        const RowList list = loadRows(directory().table(), {"12", "", false, ""});
+        const RowList list = loadRows(table, {"12", "", false, ""});
         rows = list.size();
     }
     state.counters["rows"] = static_cast<double>(rows);

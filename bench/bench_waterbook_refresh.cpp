@@ -4,14 +4,8 @@
 // removed at the end; with WATERBOOK_BENCH_FOLDER set it is built in that folder instead,
 // kept, and used again by later runs (to time the program's start on the same table).
 //
-// The routines need Qt Core (collation); the program is built with them when waterbook is
-// part of the build (WD_GUI on):
-//   cmake -S . -B build/wb-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWD_TESTS=OFF
-//         -DWD_GUI=ON -DWD_BENCH=ON
-//   cmake --build build/wb-bench --target bench_waterbook_refresh
+//   cmake --preset bench && cmake --build --preset bench --target bench_waterbook_refresh
 #include <benchmark/benchmark.h>
-
-#ifdef WD_WATERBOOK_BENCH
 
 #include <stdlib.h>
 
@@ -128,7 +122,5 @@ BENCHMARK(BM_RefreshSiteOf5000Rows)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-#endif  // WD_WATERBOOK_BENCH
 
 BENCHMARK_MAIN();

@@ -1,11 +1,9 @@
 #include "partybook/core/filter_boxes.h"
 
-#include <algorithm>
-
 #include "partybook/core/fixed_lists.h"
-#include "partybook/core/russian_collation.h"
 #include "toolkit/core/number_text.h"
 #include "toolkit/core/text_helpers.h"
+#include "toolkit/qt/russian_collation.h"
 
 namespace partybook {
 namespace {
@@ -15,15 +13,9 @@ int positionIn(int position, std::size_t count) {
     return position >= 0 && static_cast<std::size_t>(position) < count ? position : -1;
 }
 
-void sortRussian(std::vector<std::string>& items) {
-    std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-        return compareRussian(a, b) < 0;
-    });
-}
-
 std::vector<std::string> regionsByCode() {
     std::vector<std::string> items = regionItems();
-    sortRussian(items);
+    toolkit::SortRussian(items);
     return items;
 }
 
@@ -32,7 +24,7 @@ std::vector<std::string> regionsByName() {
     for (const auto& item : regionItems()) {
         keyed.push_back(toolkit::PadRight(item.substr(3), 80) + item.substr(0, 2));
     }
-    sortRussian(keyed);
+    toolkit::SortRussian(keyed);
     std::vector<std::string> items;
     for (const auto& entry : keyed) {
         items.push_back(entry.substr(80, 2) + " " + entry.substr(0, 80));

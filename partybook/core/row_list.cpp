@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "partybook/core/row_layout.h"
-#include "partybook/core/russian_collation.h"
+#include "toolkit/qt/russian_collation.h"
 
 namespace partybook {
 namespace {
@@ -90,10 +90,9 @@ void RowList::makeSortKeys() {
     }
     keys_.clear();
     keys_.reserve(entries_.size());
-    const QCollator& collator = russianCollator();
     for (const auto& entry : entries_) {
-        keys_.push_back({collator.sortKey(collationText(field(entry, kInnField))),
-                         collator.sortKey(collationText(field(entry, kNameField)))});
+        keys_.push_back({toolkit::RussianSortKey(field(entry, kInnField)),
+                         toolkit::RussianSortKey(field(entry, kNameField))});
     }
 }
 
@@ -109,7 +108,7 @@ bool RowList::before(std::size_t a, std::size_t b, RowOrder order) const {
         const auto rest = [&](std::size_t index) {
             return row(index).substr(column::kSearched.width);
         };
-        result = compareRussian(rest(a), rest(b));
+        result = toolkit::CompareRussian(rest(a), rest(b));
     }
     return result < 0;
 }

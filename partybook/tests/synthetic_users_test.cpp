@@ -1,4 +1,4 @@
-#include "partybook/tests/synthetic_users.h"
+#include "partybook/demo/synthetic_users.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using testing::w;
 // The made-up directory the benchmarks load is what it claims to be: ERR tells exactly
 // which checks fail, and it holds offices, regions and duplicate INNs.
 TEST(SyntheticUsers, MarksMatchTheChecks) {
-    const auto users = testing::syntheticUsers(2000);
+    const auto users = demo::syntheticUsers(2000);
     ASSERT_EQ(users.size(), 2001u);
     EXPECT_EQ(users.back().INN, kVersionInn);
     std::map<std::string, int> innCount;

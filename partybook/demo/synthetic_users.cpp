@@ -1,4 +1,4 @@
-#include "partybook/tests/synthetic_users.h"
+#include "partybook/demo/synthetic_users.h"
 
 #include <cstdint>
 #include <string>
@@ -7,7 +7,7 @@
 #include "partybook/core/identifier_checks.h"
 #include "toolkit/core/cp1251.h"
 
-namespace partybook::testing {
+namespace partybook::demo {
 namespace {
 
 class Random {
@@ -114,4 +114,4 @@ std::vector<WaterUser> syntheticUsers(std::size_t count) {
     return users;
 }
 
-}  // namespace partybook::testing
+}  // namespace partybook::demo

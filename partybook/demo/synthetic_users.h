@@ -5,7 +5,7 @@
 
 #include "partybook/core/water_user.h"
 
-namespace partybook::testing {
+namespace partybook::demo {
 
 // Made-up water users for benchmarks and demonstrations: every office and region, legal
 // entities, sole traders and persons, about one in twenty with a bad INN, OKPO or OGRN
@@ -13,4 +13,4 @@ namespace partybook::testing {
 // another office, and the version record last. The same count gives the same records.
 std::vector<WaterUser> syntheticUsers(std::size_t count);
 
-}  // namespace partybook::testing
+}  // namespace partybook::demo

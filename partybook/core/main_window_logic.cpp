@@ -1,0 +1,192 @@
+#include "partybook/core/main_window_logic.h"
+
+#include "partybook/core/filter_state.h"
+#include "partybook/core/list_loader.h"
+#include "partybook/core/office_entries.h"
+#include "partybook/core/version_text.h"
+#include "storage/dbf/dbf_error.h"
+#include "storage/platform/file_names.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/folders.h"
+#include "toolkit/core/show_info.h"
+#include "toolkit/core/table_maintenance.h"
+#include "toolkit/core/table_names.h"
+#include "toolkit/core/table_slots.h"
+#include "toolkit/core/ui_services.h"
+
+namespace partybook {
+namespace {
+
+std::string tagName() {
+    return std::string(kInnTag);
+}
+
+// Step 6 of the start-up, the part that needs no spreadsheet: a table without its index
+// file gets tag IND built, keeping every record. A missing table (argument "NEW") would be
+// built from the spreadsheet, which this program cannot read yet.
+bool prepareDirectoryTable(const std::string& path) {
+    if (!storage::platform::exists(path)) {
+        toolkit::ShowInfo(importUnavailableText());
+        return false;
+    }
+    if (!storage::platform::exists(toolkit::IndexFileName(path))) {
+        toolkit::BuildTag(path, tagName(), std::string(kInnTagKey), 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string importUnavailableText() {
+    return toolkit::cp1251("Создание справочника из электронной таблицы ИНН.xls пока недоступно.");
+}
+
+MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments) {
+    if (!arguments.empty()) {
+        argument_ = arguments.front();
+    }
+    toolkit::UsePartybookIndexMessage(true);
+}
+
+MainWindowLogic::~MainWindowLogic() = default;
+
+bool MainWindowLogic::startUp() {
+    try {
+        workingDirectory_ = toolkit::WorkingDirectory();
+        settings_ = readSettings(workingDirectory_);
+        file_ = std::make_unique<toolkit::SettingsFile>(settingsPath(workingDirectory_));
+    } catch (const toolkit::SettingsError& error) {
+        toolkit::ui().showError(error.what());
+        return false;
+    }
+    if (!directoryTableReady(settings_, argument_)) {
+        return false;
+    }
+    const std::string path = innTablePath(settings_);
+    try {
+        if (!prepareDirectoryTable(path)) {
+            return false;
+        }
+        toolkit::SelectSlot(kMainSlot);
+        if (!toolkit::OpenTable(path, tagName())) {
+            return false;
+        }
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+        return false;
+    }
+    return restoreFilters(boxes_, settings_.BR, settings_.BVU, argument_);
+}
+
+RowList MainWindowLogic::loadList(bool byName, const std::string& searchText) {
+    try {
+        return loadRows(table_, listFilterOf(boxes_, byName, searchText));
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+        return {};
+    }
+}
+
+SelectionContext MainWindowLogic::selectionContext() {
+    return {table_, *file_, workingDirectory_, boxes_};
+}
+
+WindowAfter MainWindowLogic::choose(const std::string* selectedRow) {
+    if (!file_) {
+        return WindowAfter::Close;
+    }
+    try {
+        return chooseRow(selectionContext(), selectedRow);
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+        return WindowAfter::StayOpen;
+    }
+}
+
+WindowAfter MainWindowLogic::leave() {
+    if (!file_) {
+        return WindowAfter::Close;
+    }
+    return leaveWithoutChoice(selectionContext());
+}
+
+std::optional<WaterUser> MainWindowLogic::recordForDetails(const std::string& selectedRow) {
+    try {
+        if (locateForDetails(table_, selectedRow)) {
+            return table_.record();
+        }
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+    }
+    return std::nullopt;
+}
+
+DetailsSettings MainWindowLogic::detailsSettings() const {
+    DetailsSettings values;
+    if (file_) {
+        values.BVU = file_->read("SAVE", "BVU", "0");
+        values.OVR = file_->read("SAVE", "OVR", "0");
+        values.SOTR = file_->read("SAVE", "SOTR", "");
+    }
+    return values;
+}
+
+std::string MainWindowLogic::versionText() {
+    const int remembered = toolkit::SelectSlot(kVersionSlot);
+    std::string text;
+    try {
+        SlotRowSource directory(kVersionSlot);
+        const bool open = toolkit::OpenTable(innTablePath(settings_), tagName());
+        text = versionBoxText(open ? &directory : nullptr);
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+        text = versionBoxText(nullptr);
+    }
+    toolkit::SelectSlot(kVersionSlot);
+    toolkit::CloseTable();
+    toolkit::SelectSlot(remembered);
+    return text;
+}
+
+void MainWindowLogic::shutdown() {
+    toolkit::SelectSlot(kMainSlot);
+    toolkit::CloseTable();
+}
+
+toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart) {
+    toolkit::ConfProgram program;
+    program.testFileName = "inn.dbf";
+    program.offices = [](const std::string&) {
+        return std::optional<std::vector<std::string>>(officeEntries());
+    };
+    program.rebuildIndex = [](const std::string& folder) {
+        const std::string path = folder + std::string(kInnTable);
+        toolkit::SelectSlot(kMainSlot);
+        if (toolkit::SlotTable(kMainSlot) != nullptr) {
+            toolkit::CloseTable();
+        }
+        try {
+            toolkit::BuildTag(path, tagName(), std::string(kInnTagKey), 1);
+        } catch (const storage::DbfError& error) {
+            toolkit::ui().showError(error.what());
+        }
+        toolkit::OpenTable(path, tagName());
+    };
+    program.beforeRestart = [] {
+        if (toolkit::SlotTable(toolkit::CurrentSlot()) != nullptr) {
+            toolkit::CloseTable();
+        }
+    };
+    program.restart = std::move(restart);
+    return program;
+}
+
+toolkit::ConfSettings MainWindowLogic::confSettings() {
+    if (!file_) {  // the start-up stopped before it read the settings
+        workingDirectory_ = toolkit::WorkingDirectory();
+        file_ = std::make_unique<toolkit::SettingsFile>(settingsPath(workingDirectory_));
+    }
+    return {&settings_.SP, &settings_.BVU, &settings_.OVR, &settings_.SOTR, file_.get()};
+}
+
+}  // namespace partybook

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "partybook/core/details_view.h"
+#include "partybook/core/filter_boxes.h"
+#include "partybook/core/row_list.h"
+#include "partybook/core/selection.h"
+#include "partybook/core/slot_row_source.h"
+#include "partybook/core/startup_settings.h"
+#include "toolkit/core/conf_dialog_logic.h"
+#include "toolkit/core/settings_file.h"
+
+// What the main window TfmMain of partybook does, without the window: the start-up
+// sequence over the settings file and INN.DBF, loading the list, the hand-off, the record
+// for the details form, the version box, the settings dialog's part and the shutdown.
+// The form calls these and shows what they return.
+namespace partybook {
+
+class MainWindowLogic {
+  public:
+    // `arguments`: the command-line arguments after the program's name, Windows-1251.
+    explicit MainWindowLogic(std::vector<std::string> arguments);
+    ~MainWindowLogic();
+    MainWindowLogic(const MainWindowLogic&) = delete;
+    MainWindowLogic& operator=(const MainWindowLogic&) = delete;
+
+    // Steps 1 to 9 of the start-up: settings, INN.DBF in slot 1 with tag IND, the filters
+    // from [EXIT] BR (or [SAVE] BVU) and the command line. True when the list is to be
+    // loaded (step 10); false when a step stopped the sequence (its message was shown).
+    bool startUp();
+
+    // The rows of INN.DBF that pass the boxes and the name filter (`CBfil` with `EP`), in
+    // tag order. An engine error is shown and gives the rows read so far.
+    RowList loadList(bool byName, const std::string& searchText);
+
+    // "Выбрать" with the selected row (null: none); "Выход".
+    WindowAfter choose(const std::string* selectedRow);
+    WindowAfter leave();
+
+    // "Изменить": the record of the row, located in slot 1; nothing after a failure (its
+    // message was shown).
+    std::optional<WaterUser> recordForDetails(const std::string& selectedRow);
+    // The [SAVE] values the details form starts from (read from the file now).
+    DetailsSettings detailsSettings() const;
+
+    // The text of the version box, read through slot 7.
+    std::string versionText();
+
+    // FormClose: closes the table of slot 1.
+    void shutdown();
+
+    // The settings dialog's part of partybook; `restart` is the window's start-up.
+    toolkit::ConfProgram confProgram(std::function<void()> restart);
+    toolkit::ConfSettings confSettings();
+
+    FilterBoxes& boxes() { return boxes_; }
+    const PartybookSettings& settings() const { return settings_; }
+    const std::string& workingDirectory() const { return workingDirectory_; }
+    const std::optional<std::string>& argument() const { return argument_; }
+
+  private:
+    SelectionContext selectionContext();
+
+    std::optional<std::string> argument_;
+    std::string workingDirectory_;
+    PartybookSettings settings_;
+    std::unique_ptr<toolkit::SettingsFile> file_;
+    FilterBoxes boxes_;
+    SlotRowSource table_{kMainSlot};
+};
+
+// The message of "NEW" in a folder without INN.DBF while the program cannot build the
+// table from the spreadsheet.
+std::string importUnavailableText();
+
+}  // namespace partybook

@@ -1,0 +1,420 @@
+#include "partybook/gui/main_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+
+#include "partybook/core/detail_labels.h"
+#include "partybook/core/fixed_lists.h"
+#include "partybook/gui/details_form.h"
+#include "partybook/gui/row_list_model.h"
+#include "toolkit/core/show_info.h"
+#include "toolkit/gui/conf_form.h"
+#include "toolkit/gui/qt_text.h"
+
+namespace partybook {
+namespace {
+
+using toolkit::toQString;
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+template <typename Widget>
+Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width) {
+    return Make<QLabel>(parent, name, left, top, width, 17);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
+                        int width, int height) {
+    auto* button = Make<QPushButton>(parent, name, left, top, width, height);
+    button->setText(Utf8(caption));
+    return button;
+}
+
+bool IsEnter(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
+    : QWidget(parent), logic_(std::move(arguments)) {
+    setObjectName("fmMain");
+    setWindowTitle(Utf8("Справочник физических и юридических лиц"));
+    setFixedSize(1040, 556);
+    buildControls();
+    connectHandlers();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+TfmMain::~TfmMain() = default;
+
+const RowList& TfmMain::rowList() const {
+    return model_->rows();
+}
+
+void TfmMain::buildControls() {
+    Label1 = MakeLabel(this, "Label1", 8, 9, 40);
+    Label1->setText(Utf8("БВУ:"));
+    CBB = Make<QComboBox>(this, "CBB", 50, 6, 300, 23);
+    for (const std::string& name : administrationNames()) {
+        CBB->addItem(toQString(name));
+    }
+    CBB->setMaxVisibleItems(16);
+    Bbdel = MakeButton(this, "Bbdel", "X", 354, 6, 23, 23);
+    Label2 = MakeLabel(this, "Label2", 392, 9, 55);
+    Label2->setText(Utf8("Регион:"));
+    CBR = Make<QComboBox>(this, "CBR", 450, 6, 360, 23);
+    CBR->setMaxVisibleItems(20);
+    Brdel = MakeButton(this, "Brdel", "X", 814, 6, 23, 23);
+    CBRsort = Make<QCheckBox>(this, "CBRsort", 846, 8, 190, 19);
+    CBRsort->setText(Utf8("сортировка по коду"));
+    CBRsort->setChecked(true);
+
+    Lpname = MakeLabel(this, "Lpname", 8, 38, 1024);
+    QFont bold = Lpname->font();
+    bold.setBold(true);
+    Lpname->setFont(bold);
+    Linn = MakeLabel(this, "Linn", 8, 60, 250);
+    Lokpo = MakeLabel(this, "Lokpo", 260, 60, 200);
+    Lokpf = MakeLabel(this, "Lokpf", 460, 60, 120);
+    Lokfs = MakeLabel(this, "Lokfs", 580, 60, 120);
+    Lokved = MakeLabel(this, "Lokved", 700, 60, 170);
+    Lokonx = MakeLabel(this, "Lokonx", 870, 60, 165);
+    Logrn = MakeLabel(this, "Logrn", 8, 80, 250);
+    Ltip = MakeLabel(this, "Ltip", 260, 80, 120);
+    Lerr = MakeLabel(this, "Lerr", 460, 80, 570);
+    Lerr->setStyleSheet("color: red; font-weight: bold;");
+    Luadr = MakeLabel(this, "Luadr", 8, 100, 1024);
+    Lfadr = MakeLabel(this, "Lfadr", 8, 120, 1024);
+
+    LB = Make<QListView>(this, "LB", 0, 144, 1040, 330);
+    model_ = new RowListModel(this);
+    LB->setModel(model_);
+    LB->setUniformItemSizes(true);
+    LB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LB->setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont fixed("Liberation Mono");
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setPointSize(12);
+    LB->setFont(fixed);
+    LB->installEventFilter(this);
+
+    // The office list the settings dialog and the details form take their offices from.
+    sp_bvu0 = Make<QListWidget>(this, "sp_bvu0", 0, 144, 100, 100);
+    for (const std::string& item : officeItems()) {
+        sp_bvu0->addItem(toQString(item));
+    }
+    sp_bvu0->setVisible(false);
+
+    EP = Make<QLineEdit>(this, "EP", 4, 482, 200, 23);
+    EP->installEventFilter(this);
+    Bp = MakeButton(this, "Bp", "Найти", 210, 481, 80, 25);
+    Bpp = MakeButton(this, "Bpp", "Продолжить", 295, 481, 95, 25);
+    Bpp->setEnabled(false);
+    Linf = MakeLabel(this, "Linf", 398, 485, 260);
+    Linf->setStyleSheet("color: red; font-weight: bold;");
+    CBsort = Make<QCheckBox>(this, "CBsort", 665, 484, 180, 19);
+    CBsort->setText(Utf8("сортировка по ИНН"));
+    CBsort->setChecked(true);
+    CBfil = Make<QCheckBox>(this, "CBfil", 850, 484, 90, 19);
+    CBfil->setText(Utf8("фильтр"));
+
+    Bconf = Make<QToolButton>(this, "Bconf", 4, 516, 32, 32);
+    Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Bconf->setToolTip(Utf8("Настройка"));
+    Bnew = MakeButton(this, "Bnew", "Новый ", 400, 518, 95, 30);
+    Bnew->setEnabled(false);
+    Bcorr = MakeButton(this, "Bcorr", "Изменить", 500, 518, 95, 30);
+    BitBtn1 = MakeButton(this, "BitBtn1", "Удалить", 600, 518, 95, 30);
+    BitBtn1->setEnabled(false);
+    BitBtn2 = MakeButton(this, "BitBtn2", "Выбрать", 820, 518, 100, 30);
+    Bexit = MakeButton(this, "Bexit", "Выход", 928, 518, 100, 30);
+
+    QWidget* order[] = {CBB, Bbdel,  CBR,   Brdel, CBRsort, LB,    EP,   Bp,
+                        Bpp, CBsort, CBfil, Bcorr, BitBtn2, Bexit, Bconf};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void TfmMain::connectHandlers() {
+    connect(CBB, &QComboBox::activated, this, [this](int index) { CBBClick(index); });
+    connect(CBR, &QComboBox::activated, this, [this](int index) { CBRClick(index); });
+    connect(Bbdel, &QPushButton::clicked, this, [this] { BbdelClick(); });
+    connect(Brdel, &QPushButton::clicked, this, [this] { BrdelClick(); });
+    connect(CBRsort, &QCheckBox::clicked, this, [this] { CBRsortClick(); });
+    connect(LB, &QListView::clicked, this, [this] { LBClick(); });
+    connect(LB->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!filling_) {
+            LBClick();
+        }
+    });
+    connect(LB, &QListView::doubleClicked, this, [this] { BitBtn2Click(); });
+    connect(Bp, &QPushButton::clicked, this, [this] { BpClick(); });
+    connect(Bpp, &QPushButton::clicked, this, [this] { BppClick(); });
+    connect(CBsort, &QCheckBox::clicked, this, [this] { CBsortClick(); });
+    connect(CBfil, &QCheckBox::clicked, this, [this] { CBfilClick(); });
+    connect(Bconf, &QToolButton::clicked, this, [this] { BconfClick(); });
+    connect(Bcorr, &QPushButton::clicked, this, [this] { BcorrClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(Bexit, &QPushButton::clicked, this, [this] { BexitClick(); });
+}
+
+bool TfmMain::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && !activatedOnce_) {
+        activatedOnce_ = true;
+        FormActivate();
+    }
+    return handled;
+}
+
+void TfmMain::FormActivate() {
+    activatedOnce_ = true;
+    filling_ = true;
+    model_->setRows({});
+    filling_ = false;
+    const bool loadList = logic_.startUp();
+    startedUp_ = true;
+    showBoxes();
+    if (loadList) {
+        LoadList();
+    }
+}
+
+void TfmMain::showBoxes() {
+    const FilterBoxes& boxes = logic_.boxes();
+    fillRegionBox();
+    const QSignalBlocker blockAdministrations(CBB);
+    CBB->setCurrentIndex(boxes.administration);
+    const QSignalBlocker blockRegions(CBR);
+    CBR->setCurrentIndex(boxes.region);
+}
+
+void TfmMain::fillRegionBox() {
+    const bool byCode = logic_.boxes().regionsByCode;
+    const QSignalBlocker blockSort(CBRsort);
+    CBRsort->setChecked(byCode);
+    const QSignalBlocker blockRegions(CBR);
+    CBR->clear();
+    for (const std::string& item : regionBoxItems(byCode)) {
+        CBR->addItem(toQString(item));
+    }
+    CBR->setCurrentIndex(-1);
+}
+
+void TfmMain::LoadList() {
+    Linf->clear();
+    Lerr->clear();
+    Bpp->setEnabled(false);
+    filling_ = true;
+    model_->setRows(logic_.loadList(CBfil->isChecked(), toolkit::fromQString(EP->text())));
+    filling_ = false;
+    if (!model_->rows().empty()) {
+        selectRow(0);
+        LBClick();
+        LB->setFocus();
+    }
+}
+
+int TfmMain::selectedRow() const {
+    const QModelIndex current = LB->currentIndex();
+    if (!current.isValid() || !LB->selectionModel()->isSelected(current)) {
+        return -1;
+    }
+    return current.row();
+}
+
+void TfmMain::selectRow(int row) {
+    filling_ = true;
+    LB->setCurrentIndex(model_->index(row));
+    LB->scrollTo(model_->index(row));
+    filling_ = false;
+}
+
+void TfmMain::LBClick() {
+    const int row = selectedRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= rowList().size()) {
+        return;
+    }
+    showLabels(detailLabelsOf(rowList().row(static_cast<std::size_t>(row))));
+}
+
+void TfmMain::showLabels(const DetailLabels& labels) {
+    Linn->setText(toQString(labels.Linn));
+    Lokpo->setText(toQString(labels.Lokpo));
+    Lokpf->setText(toQString(labels.Lokpf));
+    Lokfs->setText(toQString(labels.Lokfs));
+    Lokved->setText(toQString(labels.Lokved));
+    Lokonx->setText(toQString(labels.Lokonx));
+    Logrn->setText(toQString(labels.Logrn));
+    Luadr->setText(toQString(labels.Luadr));
+    Lfadr->setText(toQString(labels.Lfadr));
+    Ltip->setText(toQString(labels.Ltip));
+    Lpname->setText(toQString(labels.Lpname));
+    Lerr->setText(toQString(labels.Lerr));
+}
+
+void TfmMain::showSearch(const SearchOutcome& outcome) {
+    Linf->setText(toQString(outcome.info));
+    if (outcome.continueEnabled) {
+        Bpp->setEnabled(*outcome.continueEnabled);
+    }
+    if (outcome.found) {
+        selectRow(static_cast<int>(*outcome.found));
+        LB->setFocus();
+        LBClick();
+    }
+}
+
+void TfmMain::BpClick() {
+    showSearch(search_.find(rowList(), toolkit::fromQString(EP->text())));
+}
+
+void TfmMain::BppClick() {
+    showSearch(search_.findNext(rowList(), toolkit::fromQString(EP->text())));
+}
+
+void TfmMain::CBfilClick() {
+    if (EP->text().isEmpty()) {
+        CBfil->setChecked(false);
+        return;
+    }
+    LoadList();
+}
+
+void TfmMain::CBBClick(int index) {
+    chooseAdministration(logic_.boxes(), index);
+    showBoxes();
+    LoadList();
+    LB->setFocus();
+}
+
+void TfmMain::CBRClick(int index) {
+    chooseRegion(logic_.boxes(), index);
+    showBoxes();
+    LoadList();
+    LB->setFocus();
+}
+
+void TfmMain::BbdelClick() {
+    clearAdministration(logic_.boxes());
+    showBoxes();
+    LoadList();
+}
+
+void TfmMain::BrdelClick() {
+    clearRegion(logic_.boxes());
+    showBoxes();
+    LoadList();
+}
+
+void TfmMain::CBsortClick() {
+    filling_ = true;
+    model_->sort(CBsort->isChecked() ? RowOrder::ByInn : RowOrder::ByName);
+    filling_ = false;
+}
+
+void TfmMain::CBRsortClick() {
+    setRegionOrder(logic_.boxes(), CBRsort->isChecked());
+    fillRegionBox();
+}
+
+void TfmMain::closeWith(WindowAfter after) {
+    if (after == WindowAfter::Close) {
+        close();
+    }
+}
+
+void TfmMain::BitBtn2Click() {
+    const int row = selectedRow();
+    if (row < 0) {
+        closeWith(logic_.choose(nullptr));
+        return;
+    }
+    const std::string selected = rowList().row(static_cast<std::size_t>(row));
+    closeWith(logic_.choose(&selected));
+}
+
+void TfmMain::BexitClick() {
+    closeWith(logic_.leave());
+}
+
+void TfmMain::BcorrClick() {
+    const int row = selectedRow();
+    if (row < 0) {
+        return;
+    }
+    const std::optional<WaterUser> record =
+        logic_.recordForDetails(rowList().row(static_cast<std::size_t>(row)));
+    if (!record) {
+        return;
+    }
+    TfmNewVP form(*record, logic_.detailsSettings(), logic_.boxes().administration, this);
+    form.exec();
+}
+
+void TfmMain::BconfClick() {
+    toolkit::TfmConf dialog(logic_.confProgram([this] { FormActivate(); }), logic_.confSettings(),
+                            this);
+    dialog.exec();
+}
+
+void TfmMain::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        toolkit::ShowInfo(logic_.versionText());
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        logic_.shutdown();
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (IsEnter(event)) {
+        if (watched == LB) {
+            BitBtn2Click();
+            return true;
+        }
+        if (watched == EP) {
+            BpClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace partybook

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "partybook/core/main_window_logic.h"
+#include "partybook/core/row_search.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace partybook {
+
+struct DetailLabels;
+class RowListModel;
+
+// The main window of partybook, "Справочник физических и юридических лиц": the
+// administration and region filters, the list LB of water users, the details of the
+// selected one, search, name filter and order, and the commands. The handlers keep the
+// names of the offices' program and call MainWindowLogic and the core routines.
+class TfmMain : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TfmMain(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    // The start-up sequence; runs on the first activation and after a save in the settings
+    // dialog.
+    void FormActivate();
+    // Whether the start-up has run since the window came up.
+    bool startedUp() const { return startedUp_; }
+
+    // Handlers.
+    void LoadList();
+    void LBClick();
+    void BpClick();
+    void BppClick();
+    void CBfilClick();
+    void CBBClick(int index);
+    void CBRClick(int index);
+    void BbdelClick();
+    void BrdelClick();
+    void CBsortClick();
+    void CBRsortClick();
+    void BitBtn2Click();
+    void BexitClick();
+    void BcorrClick();
+    void BconfClick();
+
+    MainWindowLogic& logic() { return logic_; }
+    const RowList& rowList() const;
+    // Whether the window was closed (its shutdown ran).
+    bool closed() const { return closed_; }
+
+  protected:
+    bool event(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;  // FormMouseUp: the version box
+    void closeEvent(QCloseEvent* event) override;         // FormClose
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    void connectHandlers();
+    void showBoxes();
+    void fillRegionBox();
+    void showLabels(const DetailLabels& labels);
+    int selectedRow() const;
+    void selectRow(int row);
+    void showSearch(const SearchOutcome& outcome);
+    void closeWith(WindowAfter after);
+
+    MainWindowLogic logic_;
+    RowSearch search_;
+    bool startedUp_ = false;
+    bool activatedOnce_ = false;
+    bool filling_ = false;
+    bool closed_ = false;
+
+    QLabel* Label1;
+    QComboBox* CBB;
+    QPushButton* Bbdel;
+    QLabel* Label2;
+    QComboBox* CBR;
+    QPushButton* Brdel;
+    QCheckBox* CBRsort;
+    QLabel* Lpname;
+    QLabel* Linn;
+    QLabel* Lokpo;
+    QLabel* Lokpf;
+    QLabel* Lokfs;
+    QLabel* Lokved;
+    QLabel* Lokonx;
+    QLabel* Logrn;
+    QLabel* Ltip;
+    QLabel* Luadr;
+    QLabel* Lfadr;
+    QLabel* Lerr;
+    QListView* LB;
+    RowListModel* model_;
+    QListWidget* sp_bvu0;
+    QLineEdit* EP;
+    QPushButton* Bp;
+    QPushButton* Bpp;
+    QLabel* Linf;
+    QCheckBox* CBsort;
+    QCheckBox* CBfil;
+    QToolButton* Bconf;
+    QPushButton* Bnew;
+    QPushButton* Bcorr;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* Bexit;
+};
+
+}  // namespace partybook

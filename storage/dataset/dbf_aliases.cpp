@@ -1,0 +1,135 @@
+#include "storage/dataset/dbf_aliases.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "storage/platform/file_names.h"
+#include "storage/text/code_page.h"
+#include "storage/text/letter_case.h"
+
+namespace storage {
+
+namespace {
+
+struct AliasList {
+    std::mutex mutex;
+    bool loaded = false;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+
+AliasList& aliases() {
+    static AliasList list;
+    return list;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string programFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t got = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (got <= 0) {
+        return {};
+    }
+    std::string path(buffer, static_cast<std::size_t>(got));
+    return text::utf8ToCp1251(path.substr(0, path.find_last_of('/')));
+}
+
+// Reads the "Alias" section; the caller holds the mutex.
+void load(AliasList& list) {
+    list.loaded = true;
+    list.entries.clear();
+    list.entries.emplace_back(kDefaultDirectory, programFolder());
+    std::ifstream in(dbfAliasFilePath());
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line.front() == '[') {
+            inSection =
+                text::equalIgnoringCase(trimmed(line.substr(1, line.find(']') - 1)), "Alias");
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!inSection || equals == std::string::npos) {
+            continue;
+        }
+        const std::string name = trimmed(line.substr(0, equals));
+        bool known = false;
+        for (const auto& entry : list.entries) {
+            known = known || text::equalIgnoringCase(entry.first, name);
+        }
+        if (!name.empty() && !known) {
+            list.entries.emplace_back(name, trimmed(line.substr(equals + 1)));
+        }
+    }
+}
+
+}  // namespace
+
+std::string dbfAliasFilePath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config != nullptr && config[0] == '/') {
+        folder = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home != nullptr ? home : "") + "/.config";
+    }
+    return folder + "/waterdirectories/dbf-aliases.ini";
+}
+
+std::optional<std::string> dbfAliasFolder(const std::string& name) {
+    AliasList& list = aliases();
+    std::lock_guard guard(list.mutex);
+    if (!list.loaded) {
+        load(list);
+    }
+    for (const auto& entry : list.entries) {
+        if (text::equalIgnoringCase(entry.first, name)) {
+            return entry.second;
+        }
+    }
+    return std::nullopt;
+}
+
+void addDbfAlias(const std::string& name, const std::string& folder) {
+    if (dbfAliasFolder(name)) {
+        return;
+    }
+    AliasList& list = aliases();
+    std::lock_guard guard(list.mutex);
+    list.entries.emplace_back(name, folder);
+}
+
+void reloadDbfAliases() {
+    AliasList& list = aliases();
+    std::lock_guard guard(list.mutex);
+    list.loaded = false;
+    list.entries.clear();
+}
+
+std::string resolveDbfFolder(const std::string& databaseName) {
+    std::string folder = dbfAliasFolder(databaseName).value_or(databaseName);
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
+        folder += '/';
+    }
+    return folder;
+}
+
+}  // namespace storage

@@ -1,0 +1,339 @@
+#include "storage/dataset/dbf_data_set.h"
+
+#include "storage/dataset/data_set_handler.h"
+#include "storage/dataset/dbf_aliases.h"
+#include "storage/dbf/dbf_error.h"
+#include "storage/platform/file_names.h"
+#include "storage/text/letter_case.h"
+
+namespace storage {
+
+namespace {
+
+[[noreturn]] void raiseState(const std::string& message, const std::string& file = {}) {
+    DbfErrorContext context;
+    context.file = file;
+    throw DbfError(DbfErrorKind::State, message, context);
+}
+
+bool hasExtension(const std::string& name) {
+    const auto slash = name.find_last_of("/\\");
+    return name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
+}  // namespace
+
+DbfDataSet::DbfDataSet() = default;
+
+DbfDataSet::~DbfDataSet() {
+    Close();
+}
+
+void DbfDataSet::requireClosed() const {
+    if (Active()) {
+        raiseState("Cannot perform this operation on an open dataset", TablePath());
+    }
+}
+
+void DbfDataSet::requireOpen() const {
+    if (!Active()) {
+        raiseState("Cannot perform this operation on a closed dataset", TablePath());
+    }
+}
+
+void DbfDataSet::checkBusy() const {
+    if (busy_) {
+        raiseState("Table is busy building an index", TablePath());
+    }
+}
+
+DbfHandler& DbfDataSet::handler() {
+    requireOpen();
+    return *handler_;
+}
+
+void DbfDataSet::SetDatabaseName(const std::string& name) {
+    requireClosed();
+    if (text::equalIgnoringCase(name, kDefaultDirectory)) {
+        databaseName_ = name;
+        return;
+    }
+    std::string folder = name;
+    if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) {
+        folder.pop_back();
+    }
+    addDbfAlias(folder, folder);
+    databaseName_ = folder;
+}
+
+void DbfDataSet::SetTableName(const std::string& name) {
+    requireClosed();
+    if (name != tableName_) {
+        indexFiles_.clear();
+    }
+    tableName_ = name;
+}
+
+void DbfDataSet::SetIndexFiles(std::vector<std::string> files) {
+    requireClosed();
+    indexFiles_ = std::move(files);
+}
+
+void DbfDataSet::SetIndexName(const std::string& name) {
+    if (!Active()) {
+        indexName_ = name;
+        return;
+    }
+    checkBusy();
+    postPending();
+    selectIndexName(name);
+}
+
+void DbfDataSet::SetExclusive(bool on) {
+    requireClosed();
+    exclusive_ = on;
+}
+
+void DbfDataSet::SetReadOnly(bool on) {
+    requireClosed();
+    readOnly_ = on;
+}
+
+void DbfDataSet::SetUseDeleted(bool on) {
+    useDeleted_ = on;
+    if (Active()) {
+        handler_->setUseDeleted(on);
+    }
+}
+
+void DbfDataSet::SetAutoFlush(bool on) {
+    autoFlush_ = on;
+    if (Active()) {
+        handler_->setAutoFlush(on);
+    }
+}
+
+void DbfDataSet::SetLockProtocol(DbfLockProtocol protocol) {
+    requireClosed();
+    lockProtocol_ = protocol;
+}
+
+void DbfDataSet::SetUserID(std::uint32_t id) {
+    userId_ = id;
+    if (Active()) {
+        handler_->setUserNumber(id);
+    }
+}
+
+void DbfDataSet::SetLargeIntegerAs(DbfIntFieldMode mode) {
+    requireClosed();
+    largeIntegerAs_ = mode;
+}
+
+void DbfDataSet::SetEncryptionKey(const std::string& key) {
+    requireClosed();
+    encryptionKey_ = key;
+}
+
+std::string DbfDataSet::tableFolder() const {
+    return resolveDbfFolder(databaseName_);
+}
+
+std::string DbfDataSet::TablePath() const {
+    return tableFolder() +
+           (hasExtension(tableName_) || tableName_.empty() ? tableName_ : tableName_ + ".DBF");
+}
+
+void DbfDataSet::Open() {
+    if (Active()) {
+        return;
+    }
+    if (tableName_.empty()) {
+        raiseState("Table name missing");
+    }
+    const std::string path = TablePath();
+    if (!platform::exists(path)) {
+        DbfErrorContext context;
+        context.file = path;
+        throw DbfError(DbfErrorKind::NotFound, formatMessage("Cannot find file %s", {path}),
+                       context);
+    }
+    auto handler = std::make_unique<DataSetHandler>(path, !exclusive_, !readOnly_, lockProtocol_);
+    handler->setAutoFlush(autoFlush_);
+    handler->setUseDeleted(useDeleted_);
+    handler->setUserNumber(userId_);
+    handler->open(encryptionKey_);
+    handler_ = std::move(handler);
+    state_ = DbfDataSetState::Browse;
+    try {
+        makeFields();
+        eof_ = bof_ = true;
+        openIndexFiles(indexFiles_, false);
+        if (!indexName_.empty()) {
+            selectIndexName(indexName_);
+        }
+        First();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void DbfDataSet::Close() noexcept {
+    if (!Active()) {
+        return;
+    }
+    if (state_ == DbfDataSetState::Edit) {
+        handler_->unlockTable();
+    }
+    indexSet_ = nullptr;
+    handler_.reset();
+    fieldDefs_.clear();
+    fields_.clear();
+    state_ = DbfDataSetState::Inactive;
+    eof_ = bof_ = true;
+    busy_ = false;
+}
+
+void DbfDataSet::makeFields() {
+    fieldDefs_.clear();
+    fields_.clear();
+    const auto& descriptors = handler_->fields();
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+        if (const auto kind = dbfFieldKind(descriptors[i], largeIntegerAs_)) {
+            fieldDefs_.push_back({descriptors[i], i + 1, *kind});
+            fields_.emplace_back(*this, fields_.size());
+        }
+    }
+}
+
+int DbfDataSet::FieldDefIndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < fieldDefs_.size(); ++i) {
+        if (text::equalIgnoringCase(fieldDefs_[i].name(), name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+DbfField* DbfDataSet::FindField(const std::string& name) {
+    const int i = FieldDefIndexOf(name);
+    return i < 0 ? nullptr : &fields_[static_cast<std::size_t>(i)];
+}
+
+std::string DbfDataSet::fieldText(std::size_t index) const {
+    requireOpen();
+    return readFieldText(*handler_, fieldDefs_.at(index), translate_);
+}
+
+void DbfDataSet::setFieldText(std::size_t index, std::string_view text) {
+    requireOpen();
+    const DbfFieldDefinition& field = fieldDefs_.at(index);
+    if (readOnly_) {
+        raiseState(formatMessage("Field '%s' cannot be modified", {field.name()}), TablePath());
+    }
+    if (state_ != DbfDataSetState::Edit && state_ != DbfDataSetState::Insert) {
+        raiseState("Dataset not in edit or insert mode", TablePath());
+    }
+    writeFieldText(*handler_, field, text, translate_);
+}
+
+std::uint32_t DbfDataSet::RecNo() const {
+    if (!Active()) {
+        return 0;
+    }
+    const std::uint32_t n = handler_->recordNumber();
+    return n <= handler_->recordCount() ? n : 0;
+}
+
+void DbfDataSet::settleOn(std::uint32_t n) {
+    if (n == 0) {
+        return;
+    }
+    handler_->go(static_cast<std::int32_t>(n));
+    if (indexSet_ != nullptr && indexSet_->hasCurrentTag()) {
+        indexSet_->placeOn(n, handler_->recordBuffer());
+    }
+}
+
+void DbfDataSet::First() {
+    requireOpen();
+    checkBusy();
+    postPending();
+    handler_->go(kDbfGoTop);
+    bof_ = true;
+    eof_ = handler_->eof();
+}
+
+void DbfDataSet::Last() {
+    requireOpen();
+    checkBusy();
+    postPending();
+    handler_->go(kDbfGoBottom);
+    eof_ = true;
+    bof_ = handler_->bof();
+}
+
+void DbfDataSet::Next() {
+    requireOpen();
+    checkBusy();
+    postPending();
+    if (eof_) {
+        return;
+    }
+    const std::uint32_t from = RecNo();
+    handler_->go(kDbfGoNext);
+    if (handler_->eof()) {
+        settleOn(from);
+        eof_ = true;
+        return;
+    }
+    bof_ = false;
+}
+
+void DbfDataSet::Prior() {
+    requireOpen();
+    checkBusy();
+    postPending();
+    if (bof_) {
+        return;
+    }
+    const std::uint32_t from = RecNo();
+    handler_->go(kDbfGoPrevious);
+    if (handler_->bof()) {
+        settleOn(from);
+        bof_ = true;
+        return;
+    }
+    eof_ = false;
+}
+
+std::uint32_t DbfDataSet::RecordCount() {
+    requireOpen();
+    checkBusy();
+    if (!exactCount_) {
+        handler_->refreshHeader();
+        return handler_->recordCount();
+    }
+    postPending();
+    const std::uint32_t current = RecNo();
+    const bool eof = eof_;
+    const bool bof = bof_;
+    std::uint32_t count = 0;
+    for (First(); !eof_; Next()) {
+        ++count;
+    }
+    settleOn(current);
+    eof_ = eof;
+    bof_ = bof;
+    return count;
+}
+
+void DbfDataSet::report(DbfWork work, DbfStatusKind kind, int phase, std::uint32_t position,
+                        std::uint32_t total) const {
+    if (onStatus_) {
+        onStatus_(DbfStatus{work, kind, phase, position, total});
+    }
+}
+
+}  // namespace storage

@@ -1,0 +1,322 @@
+// Index files and tags of a dataset: OpenIndex and IndexName, Find through the current
+// tag, CreateTag / DeleteTag and the tag list. Only ".mdx" files are carried.
+
+#include <algorithm>
+
+#include "storage/dataset/data_set_handler.h"
+#include "storage/dataset/dbf_data_set.h"
+#include "storage/dataset/index_file_list.h"
+#include "storage/dbf/dbf_error.h"
+#include "storage/dbf/dbf_number.h"
+#include "storage/mdx/key_expression.h"
+#include "storage/platform/file_names.h"
+#include "storage/text/code_page.h"
+#include "storage/text/letter_case.h"
+
+namespace storage {
+
+namespace {
+
+[[noreturn]] void raise(DbfErrorKind kind, const char* pattern, const std::string& argument,
+                        const std::string& file) {
+    DbfErrorContext context;
+    context.file = file;
+    throw DbfError(kind, formatMessage(pattern, {argument}), context);
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string upperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+bool isMdx(const std::string& path) {
+    return path.size() > 4 && text::equalIgnoringCase(path.substr(path.size() - 4), ".mdx");
+}
+
+// The file name without folder and extension, for the header of a new index file.
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+}  // namespace
+
+void DbfDataSet::closeIndexFiles() {
+    indexSet_ = nullptr;
+    handler_->setIndexSet(nullptr);
+    handler_->selectNaturalOrder();
+}
+
+void DbfDataSet::openIndexFiles(const std::vector<std::string>& names, bool failWhenOpen) {
+    auto set = std::make_unique<MdxIndexSet>(TablePath());
+    const std::string folder = tableFolder();
+    for (const std::string& name : names) {
+        const std::string path = resolveIndexFileName(name, folder);
+        if (set->isOpen(path)) {
+            if (failWhenOpen) {
+                raise(DbfErrorKind::Argument, "Index file %s already open", path, path);
+            }
+            continue;
+        }
+        if (!platform::exists(path)) {
+            raise(DbfErrorKind::NotFound, "Cannot find file %s", path, path);
+        }
+        if (!isMdx(path)) {
+            raise(DbfErrorKind::Argument, "Index file %s is not an .mdx file", path, path);
+        }
+        mdx::MdxOpenOptions options;
+        options.shared = !exclusive_;
+        options.readWrite = !readOnly_;
+        options.lockProtocol = lockProtocol_;
+        options.tableName = baseName(TablePath());
+        options.fields = handler_->fields();
+        set->add(mdx::MdxIndex::open(path, std::move(options)));
+        // A production index opened on a table that does not know it yet: the table
+        // header says so from now on, so that the index is kept and opened again.
+        if (text::equalIgnoringCase(path, mdx::productionIndexPath(handler_->fileName())) &&
+            !(handler_->tableFlags() & kDbfFlagProductionIndex) && !readOnly_) {
+            handler_->refreshHeader();
+            handler_->setTableFlags(handler_->tableFlags() | kDbfFlagProductionIndex);
+            handler_->rewriteHeader();
+        }
+    }
+    closeIndexFiles();
+    if (set->fileCount() > 0) {
+        indexSet_ = set.get();
+        handler_->setIndexSet(std::move(set));
+    }
+}
+
+void DbfDataSet::OpenIndex(const std::string& indexFiles, const std::string& tagName) {
+    requireOpen();
+    checkBusy();
+    postPending();
+    const std::vector<std::string> names = splitIndexFileList(indexFiles);
+    openIndexFiles(names, true);
+    indexFiles_ = names;
+    selectIndexName(tagName);
+}
+
+void DbfDataSet::selectIndexName(const std::string& name) {
+    const std::string wanted = upperAscii(trimmed(name));
+    if (wanted.empty()) {
+        if (indexSet_ != nullptr) {
+            indexSet_->setCurrentTag(nullptr);
+        }
+        handler_->selectNaturalOrder();
+        indexName_.clear();
+        return;
+    }
+    mdx::MdxTag* tag = indexSet_ != nullptr ? indexSet_->findTag(wanted) : nullptr;
+    if (tag == nullptr) {
+        raise(DbfErrorKind::NotFound, "Cannot find index tag %s", wanted, TablePath());
+    }
+    indexSet_->setCurrentTag(tag);
+    handler_->setReadAhead(false);
+    indexName_ = wanted;
+    const std::uint32_t n = RecNo();
+    if (n > 0 && !(eof_ && bof_) &&
+        tag->syncToRecord(n, indexSet_->keyOf(handler_->recordBuffer()))) {
+        eof_ = bof_ = false;
+        return;
+    }
+    First();
+}
+
+std::size_t DbfDataSet::TagCount() const {
+    return indexSet_ != nullptr ? indexSet_->tagCount() : 0;
+}
+
+std::string DbfDataSet::TagName(std::size_t n) const {
+    mdx::MdxTag* tag = n > 0 && indexSet_ != nullptr ? indexSet_->tagAt(n - 1) : nullptr;
+    return tag != nullptr ? tag->name() : std::string();
+}
+
+std::string DbfDataSet::TagExpression(std::size_t n) const {
+    mdx::MdxTag* tag = n > 0 && indexSet_ != nullptr ? indexSet_->tagAt(n - 1) : nullptr;
+    return tag != nullptr ? tag->expression() : std::string();
+}
+
+bool DbfDataSet::TagUnique(std::size_t n) const {
+    mdx::MdxTag* tag = n > 0 && indexSet_ != nullptr ? indexSet_->tagAt(n - 1) : nullptr;
+    return tag != nullptr && tag->unique();
+}
+
+bool DbfDataSet::Find(const std::string& key, bool isExact, bool isNear) {
+    requireOpen();
+    checkBusy();
+    postPending();
+    if (indexSet_ == nullptr || !indexSet_->hasCurrentTag()) {
+        DbfErrorContext context;
+        context.file = TablePath();
+        throw DbfError(DbfErrorKind::State, "No index is assigned for Find operation", context);
+    }
+    handler_->refreshHeader();
+    if (handler_->recordCount() == 0 || RecNo() == 0) {
+        return false;
+    }
+    mdx::MdxTag& tag = *indexSet_->currentTag();
+    mdx::KeyValue wanted;
+    switch (tag.keyType()) {
+        case 'N':
+            wanted = mdx::KeyValue::numeric(parseDbfNumber(key).value_or(0.0));
+            break;
+        case 'D':
+            wanted = mdx::KeyValue::date(mdx::julianDayOfText(key));
+            break;
+        default:
+            wanted = mdx::KeyValue::character(translate_ ? text::cp1251ToCp866(key) : key);
+    }
+    wanted = mdx::normaliseKey(wanted, tag.keyType());
+
+    std::uint32_t n = indexSet_->seek(wanted, isExact);
+    while (n != 0) {
+        handler_->go(static_cast<std::int32_t>(n));
+        if (handler_->isVisible()) {
+            break;
+        }
+        n = indexSet_->next();
+    }
+    if (n == 0) {  // past the end
+        Last();
+        return false;
+    }
+    const mdx::KeyValue reached = indexSet_->keyOf(handler_->recordBuffer());
+    bool match = mdx::compareKeys(wanted, reached, mdx::PrefixResult::Less, false) == 0;
+    if (!match && !isExact && wanted.kind == mdx::KeyKind::Character &&
+        reached.kind == mdx::KeyKind::Character) {
+        match = reached.bytes.starts_with(wanted.bytes);
+    }
+    if (match || isNear) {
+        eof_ = bof_ = false;
+        return match;
+    }
+    Last();
+    return false;
+}
+
+void DbfDataSet::scanVisible(const DbfRecordVisitor& visit) {
+    const bool readAheadBefore = handler_->readAheadOn();
+    handler_->setReadAhead(true);
+    handler_->refreshHeader();
+    std::vector<char> record(handler_->recordLength() + 1, ' ');
+    const std::uint32_t count = handler_->recordCount();
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        handler_->readRecordInto(n, record.data());
+        if (record[0] == ' ' || useDeleted_) {
+            visit(n, record.data());
+        }
+    }
+    handler_->setReadAhead(readAheadBefore);
+}
+
+void DbfDataSet::CreateTag(const std::string& indexFile, const std::string& tagName,
+                           const std::string& keyExpression, const std::string& forExpression,
+                           int uniqueness, int order) {
+    requireOpen();
+    checkBusy();
+    postPending();
+    busy_ = true;
+    struct BusyEnd {
+        bool& busy;
+        ~BusyEnd() { busy = false; }
+    } busyEnd{busy_};
+
+    closeIndexFiles();
+    indexFiles_.clear();
+    indexName_.clear();
+    std::string path = resolveIndexFileName(indexFile, tableFolder());
+    if (!isMdx(path)) {
+        raise(DbfErrorKind::Argument, "Index file %s is not an .mdx file", path, path);
+    }
+    if (trimmed(tagName).empty()) {
+        raise(DbfErrorKind::NotFound, "Cannot find index tag %s", tagName, path);
+    }
+    mdx::MdxOpenOptions options;
+    options.shared = !exclusive_;
+    options.readWrite = !readOnly_;
+    options.createIfMissing = true;
+    options.lockProtocol = lockProtocol_;
+    options.tableName = baseName(TablePath());
+    options.fields = handler_->fields();
+    auto file = mdx::MdxIndex::open(path, std::move(options));
+
+    mdx::MdxTagDefinition definition;
+    definition.name = trimmed(tagName);
+    definition.expression = keyExpression;
+    definition.forExpression = forExpression;
+    definition.unique = uniqueness == 0;
+    definition.ascending = order == 0 || order == 7;
+    handler_->refreshHeader();
+    const std::uint32_t count = handler_->recordCount();
+    std::uint32_t phaseTotal = count;
+    const mdx::MdxStatus status = [&](int a, std::uint32_t b, std::uint32_t c) {
+        if (a < 0) {
+            phaseTotal = c;
+            report(DbfWork::IndexBuild, DbfStatusKind::Start, static_cast<int>(b), 0, c);
+        } else if (a == 0) {
+            report(DbfWork::IndexBuild, DbfStatusKind::End, 2, phaseTotal, phaseTotal);
+        } else {
+            report(DbfWork::IndexBuild, DbfStatusKind::Progress, a, b, phaseTotal);
+        }
+    };
+    try {
+        file->addTag(
+            definition, [this](const DbfRecordVisitor& visit) { scanVisible(visit); }, count,
+            status);
+    } catch (...) {
+        file->close();
+        throw;
+    }
+    file->close();
+    if (text::equalIgnoringCase(path, mdx::productionIndexPath(handler_->fileName())) &&
+        !(handler_->tableFlags() & kDbfFlagProductionIndex) && !readOnly_) {
+        handler_->refreshHeader();
+        handler_->setTableFlags(handler_->tableFlags() | kDbfFlagProductionIndex);
+        handler_->rewriteHeader();
+    }
+    busy_ = false;
+    First();
+}
+
+void DbfDataSet::DeleteTag(const std::string& /*indexFile*/, const std::string& tagName) {
+    requireOpen();
+    checkBusy();
+    postPending();
+    if (indexSet_ == nullptr) {
+        return;
+    }
+    mdx::MdxTag* tag = indexSet_->findTag(tagName);
+    if (tag == nullptr) {
+        return;
+    }
+    if (tag == indexSet_->currentTag()) {
+        selectIndexName("");
+    }
+    mdx::MdxIndex& file = tag->index();
+    const std::string name = tag->name();
+    file.removeTag(name);
+    if (file.tagCount() == 0) {
+        for (std::size_t i = 0; i < indexSet_->fileCount(); ++i) {
+            if (&indexSet_->file(i) == &file) {
+                indexSet_->closeFile(i);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace storage

@@ -1,0 +1,109 @@
+#include "toolkit/core/conf_dialog_logic.h"
+
+#include <charconv>
+
+#include "storage/platform/file_names.h"
+#include "toolkit/core/conf_offices.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/folders.h"
+#include "toolkit/core/text_helpers.h"
+#include "toolkit/core/ui_services.h"
+
+namespace toolkit {
+namespace {
+
+// An item number of the settings file; anything that is not a number selects nothing.
+int ItemNumber(const std::string& text) {
+    int number = -1;
+    const std::string trimmed = TrimText(text);
+    const auto [end, error] =
+        std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
+    if (error != std::errc() || end != trimmed.data() + trimmed.size()) {
+        return -1;
+    }
+    return number;
+}
+
+int Selectable(int index, std::size_t count) {
+    return index >= 0 && static_cast<std::size_t>(index) < count ? index : -1;
+}
+
+}  // namespace
+
+ConfDialogLogic::ConfDialogLogic(ConfProgram program, ConfSettings settings)
+    : program_(std::move(program)), settings_(settings) {}
+
+const ConfView& ConfDialogLogic::activate() {
+    *settings_.folder = WithTrailingSeparator(*settings_.folder);
+    view_ = ConfView{};
+    view_.folder = *settings_.folder;
+    fullList_.clear();
+    if (std::optional<std::vector<std::string>> offices = program_.offices(*settings_.folder)) {
+        fullList_ = std::move(*offices);
+        view_.administrations = AdministrationLines(fullList_);
+        chooseAdministration(0);
+    }
+    if (!view_.administrations.empty()) {
+        chooseAdministration(ItemNumber(settings_.file->read("SAVE", "BVU", "0")));
+    }
+    if (!view_.divisions.empty()) {
+        chooseDivision(ItemNumber(settings_.file->read("SAVE", "OVR", "0")));
+    }
+    view_.employee = settings_.file->read("SAVE", "SOTR", "");
+    return view_;
+}
+
+const ConfView& ConfDialogLogic::chooseAdministration(int index) {
+    view_.administration = Selectable(index, view_.administrations.size());
+    view_.divisions.clear();
+    view_.division = -1;
+    if (view_.administration >= 0) {
+        view_.divisions = DivisionLines(
+            fullList_, view_.administrations[static_cast<std::size_t>(view_.administration)]);
+        view_.division = view_.divisions.empty() ? -1 : 0;
+    }
+    return view_;
+}
+
+const ConfView& ConfDialogLogic::chooseDivision(int index) {
+    view_.division = Selectable(index, view_.divisions.size());
+    return view_;
+}
+
+std::string ConfDialogLogic::testConnection(const std::string& folderText) const {
+    if (storage::platform::exists(folderText + program_.testFileName)) {
+        return cp1251("Соединение установлено.");
+    }
+    return cp1251("Ошибка соединения !!!");
+}
+
+std::string ConnectionTestRunningText() {
+    return cp1251("Проверка соединения...");
+}
+
+void ConfDialogLogic::save(const std::string& folderText, int administration, int division,
+                           const std::string& employee) {
+    const std::string folder = TrimText(folderText);
+    const std::string bvu = std::to_string(administration);
+    const std::string ovr = std::to_string(division);
+    const std::string sotr = TrimText(employee);
+    settings_.file->write("PATH", "SP", folder);
+    *settings_.folder = folder;
+    settings_.file->write("SAVE", "BVU", bvu);
+    settings_.file->write("SAVE", "OVR", ovr);
+    settings_.file->write("SAVE", "SOTR", sotr);
+    *settings_.bvu = bvu;
+    *settings_.ovr = ovr;
+    *settings_.sotr = sotr;
+    if (program_.beforeRestart) {
+        program_.beforeRestart();
+    }
+    program_.restart();
+}
+
+void ConfDialogLogic::rebuildIndex() {
+    BusyCursor busy;
+    program_.rebuildIndex(*settings_.folder);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/core/settings_file.h"
+
+// The logic of the settings dialog TfmConf ("Настройка"), shared by both programs: it edits
+// the directories folder (PATH/SP), the administration and division (SAVE/BVU, SAVE/OVR,
+// item numbers of the two boxes) and the employee (SAVE/SOTR), tests the folder for the
+// program's main table, rebuilds the main table's index and re-runs the main window's
+// start-up after saving. What differs between the programs is a ConfProgram.
+namespace toolkit {
+
+struct ConfProgram {
+    // The main table the connection test looks for ("svogvr.dbf", "inn.dbf").
+    std::string testFileName;
+    // The full administration list (conf_offices.h) of the directories folder; nothing when
+    // its source is missing (the program has shown its message then).
+    std::function<std::optional<std::vector<std::string>>(const std::string& folder)> offices;
+    // The index rebuild of "Переиндексация" (its BuildTag calls and the reopening of the main
+    // table in slot 1); the busy cursor is on meanwhile.
+    std::function<void(const std::string& folder)> rebuildIndex;
+    // Runs after the settings are written and before the start-up (partybook closes the
+    // current slot's table); may be empty.
+    std::function<void()> beforeRestart;
+    // The main window's start-up.
+    std::function<void()> restart;
+};
+
+// The program's settings in memory and the settings file they come from.
+struct ConfSettings {
+    std::string* folder;
+    std::string* bvu;
+    std::string* ovr;
+    std::string* sotr;
+    SettingsFile* file;
+};
+
+// What the dialog shows.
+struct ConfView {
+    std::string folder;                        // Edirsp
+    std::vector<std::string> administrations;  // CBbvu
+    int administration = -1;
+    std::vector<std::string> divisions;  // CBovr
+    int division = -1;
+    std::string employee;  // Esotr
+};
+
+class ConfDialogLogic {
+  public:
+    ConfDialogLogic(ConfProgram program, ConfSettings settings);
+
+    // Activation: the folder gets its trailing separator (in memory too), the boxes are
+    // filled from the full administration list and the saved choices are selected.
+    const ConfView& activate();
+
+    // CBbvu click or exit: the divisions of the chosen administration (-1: none), with the
+    // first one selected.
+    const ConfView& chooseAdministration(int index);
+    const ConfView& chooseDivision(int index);
+
+    // "Проверить соединение": "Соединение установлено." when the folder text followed by
+    // the test file names an existing file, "Ошибка соединения !!!" otherwise.
+    std::string testConnection(const std::string& folderText) const;
+
+    // "Записать": writes the four keys, updates the settings in memory, runs the start-up.
+    void save(const std::string& folderText, int administration, int division,
+              const std::string& employee);
+
+    // "Переиндексация" under the busy cursor.
+    void rebuildIndex();
+
+    const ConfView& view() const { return view_; }
+    const std::vector<std::string>& fullList() const { return fullList_; }
+
+  private:
+    ConfProgram program_;
+    ConfSettings settings_;
+    ConfView view_;
+    std::vector<std::string> fullList_;
+};
+
+// The text of "Проверка соединения..." shown while the test runs.
+std::string ConnectionTestRunningText();
+
+}  // namespace toolkit

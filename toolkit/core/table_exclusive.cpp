@@ -1,0 +1,57 @@
+#include "toolkit/core/table_exclusive.h"
+
+#include "storage/dbf/dbf_error.h"
+#include "storage/platform/file_names.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/show_info.h"
+#include "toolkit/core/table_names.h"
+#include "toolkit/core/table_slots.h"
+
+namespace toolkit {
+
+std::unique_ptr<storage::DbfDataSet> DataSetFor(const std::string& tablePath, bool exclusive) {
+    auto table = std::make_unique<storage::DbfDataSet>();
+    table->SetDatabaseName(FolderOf(tablePath));
+    table->SetTableName(FileNameOf(tablePath));
+    table->SetExclusive(exclusive);
+    return table;
+}
+
+bool ExclusiveTable::open(const std::string& tablePath, const std::string& tag,
+                          const std::string& tagList) {
+    table_ = DataSetFor(tablePath, true);
+    try {
+        table_->Open();
+    } catch (const storage::DbfError&) {
+        table_.reset();
+        ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(CurrentSlot()) + ":" +
+                 tablePath + "(" + tagList + ")");
+        return false;
+    }
+    const std::string indexPath = IndexFileName(tablePath);
+    if (storage::platform::exists(indexPath)) {
+        try {
+            table_->OpenIndex(indexPath, tag);
+        } catch (const storage::DbfError&) {
+            // the table stays usable in natural order
+        }
+    }
+    return true;
+}
+
+std::string ExclusiveTable::tagList() const {
+    std::string list;
+    for (std::size_t n = 1; n <= table_->TagCount(); ++n) {
+        list += table_->TagName(n) + "|" + table_->TagExpression(n) + ";";
+    }
+    return list;
+}
+
+void ExclusiveTable::close() {
+    if (table_) {
+        table_->Close();
+        table_.reset();
+    }
+}
+
+}  // namespace toolkit

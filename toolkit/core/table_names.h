@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The file names the table helper layer works with. Paths are Windows-1251.
+namespace toolkit {
+
+// Trimmed; ".dbf" appended unless the character 4th from the end is ".".
+std::string TableFileName(const std::string& path);
+// The production index: the table path with ".mdx" in place of its last four characters.
+std::string IndexFileName(const std::string& tablePath);
+// Backups of a restructure: the table path without its last four characters + "_old.dbf"
+// and "_old.mdx".
+std::string BackupTableName(const std::string& tablePath);
+std::string BackupIndexName(const std::string& tablePath);
+// The folder of a path (without trailing separator; empty for a bare file name) and the
+// file name in it.
+std::string FolderOf(const std::string& path);
+std::string FileNameOf(const std::string& path);
+
+}  // namespace toolkit

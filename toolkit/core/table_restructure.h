@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace toolkit {
+
+// Mode 4 of MaintainTable: the table at `tablePath` gets the fields of `fieldList`, keeps
+// its visible rows (values copied by field name) and its tags (rebuilt under their names
+// and expressions, unique). The old files stay as "_old.dbf" / "_old.mdx". See
+// table_restructure.cpp for the file states and what a failure at each leaves behind.
+bool RestructureTable(const std::string& tablePath, const std::string& fieldList,
+                      const std::string& tag);
+
+// The steps of a restructure, in order. A test hook runs before each (CopyRow before
+// every row copied) and may throw (an injected failure) or end the process.
+enum class RestructureStep {
+    WriteCopyJournal,
+    CreateNewTable,
+    CopyRow,
+    CheckCopy,
+    WriteSwitchJournal,
+    MoveIndex,
+    MoveTable,
+    PlaceNewTable,
+    BuildTags,
+    RemoveJournal,
+    Finished,
+};
+using RestructureHook = std::function<void(RestructureStep)>;
+void SetRestructureHook(RestructureHook hook);
+
+// The file names of one restructure.
+struct RestructureFiles {
+    std::string table;        // T
+    std::string index;        // I
+    std::string backupTable;  // BT
+    std::string backupIndex;  // BI
+    std::string newTable;     // N: the new table while it is filled
+    std::string journal;      // J: what step the restructure is in
+};
+RestructureFiles RestructureFilesOf(const std::string& tablePath);
+
+// Shared with mode 1 and mode 2.
+bool CreateTableFromList(const std::string& tablePath, const std::string& fieldList,
+                         const std::string& tag, const std::string& key, bool silent, bool mark);
+void BuildTagList(const std::string& tablePath, const std::string& tagList);
+
+}  // namespace toolkit

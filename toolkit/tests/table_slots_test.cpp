@@ -1,0 +1,171 @@
+// The table slots: OpenTable, CloseTable and the routines over the current slot, with
+// their numbered messages.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "storage/dataset/dbf_data_set.h"
+#include "table_test_support.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/table_maintenance.h"
+#include "toolkit/core/table_slots.h"
+
+namespace toolkit {
+namespace {
+
+using table_test::closeAllSlots;
+using test_support::TempFolder;
+
+class TableSlots : public ::testing::Test {
+  protected:
+    void SetUp() override { scoped_ = std::make_unique<ScopedUi>(ui_); }
+    void TearDown() override {
+        scoped_.reset();
+        closeAllSlots();
+    }
+
+    // INN.DBF with the given INNs (field INN C(12), NAME C(10)) and tag IND on INN.
+    std::string innTable(const std::vector<std::string>& inns, bool withTag = true) {
+        const std::string path = folder_.path() + "/INN.DBF";
+        std::string fields = "INN,C,12,0;NAME,C,10,0;";
+        EXPECT_TRUE(MaintainTable(1, path, fields, withTag ? "IND" : "", "INN", true, true));
+        SelectSlot(9);
+        EXPECT_TRUE(OpenTable(path, ""));
+        for (const std::string& inn : inns) {
+            AppendRow({inn, "n" + inn}, true);
+        }
+        CloseTable();
+        if (withTag) {
+            BuildTag(path, "IND", "INN", 1);
+        }
+        return path;
+    }
+
+    std::vector<RecordedMessage> messages() const { return ui_.messages(); }
+    static RecordedMessage info(const std::string& utf8Prefix, const std::string& rest = "") {
+        return {MessageKind::Info, cp1251(utf8Prefix) + rest};
+    }
+
+    TempFolder folder_;
+    RecordingUi ui_;
+    std::unique_ptr<ScopedUi> scoped_;
+};
+
+TEST_F(TableSlots, NameWithoutExtensionGetsDbf) {
+    std::string fields = "ID,C,5,0;";
+    ASSERT_TRUE(MaintainTable(1, folder_.path() + "/svogvr.dbf", fields, "", "", true, false));
+    SelectSlot(1);
+    EXPECT_TRUE(OpenTable("  " + folder_.path() + "/svogvr ", ""));
+    EXPECT_EQ(SlotTable(1)->TablePath(), folder_.path() + "/svogvr.dbf");
+    std::filesystem::rename(folder_.path() + "/svogvr.dbf", folder_.path() + "/svogvr.tab");
+    EXPECT_TRUE(OpenTable(folder_.path() + "/svogvr.tab", ""));  // three-letter extension kept
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(TableSlots, CodePageByteDecidesTranslation) {
+    struct Case {
+        std::uint8_t byte29;
+        bool translate;
+    };
+    const Case cases[] = {{0xC9, false}, {0x26, true}, {0x00, true}};
+    const std::string path = folder_.path() + "/CP.DBF";
+    std::string fields = "NAME,C,10,0;";
+    ASSERT_TRUE(MaintainTable(1, path, fields, "", "", true, false));
+    for (const Case& c : cases) {
+        table_test::setHeaderByte(path, 29, c.byte29);
+        SelectSlot(2);
+        ASSERT_TRUE(OpenTable(path, "")) << int{c.byte29};
+        EXPECT_EQ(SlotTranslates(2), c.translate) << int{c.byte29};
+        EXPECT_EQ(SlotTable(2)->TranslateASCII(), c.translate) << int{c.byte29};
+        SelectSlot(3);
+        SelectSlot(2);  // selecting again sets the flag from the slot
+        EXPECT_EQ(SlotTable(2)->TranslateASCII(), c.translate) << int{c.byte29};
+    }
+}
+
+TEST_F(TableSlots, NumberedFailures) {
+    const std::string path = innTable({"1"});
+    SelectSlot(11);
+    EXPECT_FALSE(OpenTable(path, "IND"));
+    SelectSlot(4);
+    EXPECT_FALSE(OpenTable(folder_.path() + "/NONE", ""));
+    EXPECT_FALSE(OpenTable(path, "NOPE"));
+    EXPECT_TRUE(SlotTable(4)->Active()) << "DB05 leaves the table open";
+    std::filesystem::remove(folder_.path() + "/INN.mdx");
+    EXPECT_FALSE(OpenTable(path, "IND"));
+    EXPECT_TRUE(SlotTable(4)->Active()) << "DB04 leaves the table open";
+    EXPECT_TRUE(OpenTable(path, "")) << "no tag, no index: natural order";
+    SelectSlot(5);
+    EXPECT_FALSE(CloseTable());
+    SelectSlot(0);
+    EXPECT_TRUE(CloseTable()) << "outside 1-10 nothing happens";
+    EXPECT_EQ(messages(), (std::vector<RecordedMessage>{
+                              info("DB01 Неверно указана область 11"),
+                              info("DB02 Нет файла ", folder_.path() + "/NONE.dbf"),
+                              info("DB05 Неверный индех: NOPE"),
+                              info("DB04 Нет индексного файла ", folder_.path() + "/INN.mdx"),
+                              info("DB06 Ошибка закрытия файла"),
+                          }));
+}
+
+TEST_F(TableSlots, OpenFailsWhileTheTableIsHeldExclusively) {
+    const std::string path = innTable({"1"}, false);
+    auto holder = DataSetFor(path, true);
+    holder->Open();
+    SelectSlot(3);
+    EXPECT_FALSE(OpenTable(path, "IND"));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<RecordedMessage>{info("DB03 Ошибка открытия файла ", "3:" + path + "(IND)")}));
+    holder->Close();
+    EXPECT_TRUE(OpenTable(path, ""));
+}
+
+TEST_F(TableSlots, ReusedSlotClosesItsOldTable) {
+    const std::string path = innTable({"1", "2"});
+    SelectSlot(1);
+    ASSERT_TRUE(OpenTable(path, "IND"));
+    ASSERT_TRUE(OpenTable(path, "IND"));
+    ASSERT_TRUE(OpenTable(path, ""));
+    CloseTable();
+    std::string tags;
+    EXPECT_TRUE(MaintainTable(6, path, tags, "", "", true, false))
+        << "an exclusive open succeeds: no table left open by the slot";
+    EXPECT_EQ(tags, "IND|INN;");
+}
+
+TEST_F(TableSlots, RowsSkipSeekAppendAndDelete) {
+    const std::string path = innTable({"300", "100", "200"});
+    SelectSlot(1);
+    ASSERT_TRUE(OpenTable(path, "IND"));
+    EXPECT_EQ(FieldText("inn"), "300") << "the record current before the tag stays current";
+    EXPECT_EQ(SkipRows(-1), -1);
+    EXPECT_TRUE(FirstRow());
+    EXPECT_EQ(FieldText("inn"), "100");
+    EXPECT_EQ(SkipRows(5), 2);
+    EXPECT_EQ(FieldText("INN"), "300");
+    EXPECT_EQ(SkipRows(1), 0) << "SkipRows(1) on the last record";
+    EXPECT_TRUE(AtEnd());
+    EXPECT_EQ(SkipRows(-5), -2);
+    EXPECT_TRUE(SeekKey("2", false, true));
+    EXPECT_EQ(FieldText("NAME"), "n200");
+    EXPECT_FALSE(SeekKey("25", false, true));
+    EXPECT_EQ(FieldText("INN"), "300");
+    EXPECT_EQ(SetFieldText("NAME", "changed", true), "changed");
+    EXPECT_TRUE(AppendRow({"   ", "ignored"}, true));  // blank first text: blank record
+    EXPECT_EQ(FieldText("INN"), "");
+    EXPECT_EQ(FieldText("NAME"), "");
+    EXPECT_TRUE(FirstRow());
+    EXPECT_EQ(FieldText("INN"), "") << "the blank key sorts first";
+    EXPECT_TRUE(SeekKey("100", true, false));
+    EXPECT_TRUE(DeleteRow());
+    EXPECT_EQ(FieldText("INN"), "200");
+    EXPECT_THROW(FieldText("NOFIELD"), storage::DbfError);
+    CloseTable();
+    EXPECT_EQ(table_test::rowsOf(path, {"INN", "NAME"}),
+              (std::vector<std::string>{"300|changed|", "200|n200|", "||"}));
+}
+
+}  // namespace
+}  // namespace toolkit

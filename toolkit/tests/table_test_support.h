@@ -1,0 +1,160 @@
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "storage/dataset/dbf_data_set.h"
+#include "temp_folder.h"
+#include "toolkit/core/recording_ui.h"
+#include "toolkit/core/table_exclusive.h"
+#include "toolkit/core/table_slots.h"
+
+// Helpers of the table helper layer's tests: table files made through the layer, header
+// bytes patched in place, rows read back through the engine, and child processes.
+namespace toolkit::table_test {
+
+// The field list of SVOGVR.DBF.
+inline const std::string kSvogvrFields =
+    "ID,C,23,0;KVO,C,50,0;NVO,C,60,0;OP,C,60,0;PR,C,60,0;IDPR,C,23,0;RUS,N,8,2;LEN,N,9,3;"
+    "AREA,N,12,3;PL,C,2,0;NEW,C,1,0;BVU,C,4,0;SOTR,C,20,0;DAT,C,8,0;VREM,C,1,0;CUDA,C,1,0;";
+
+inline std::uint8_t headerByte(const std::string& path, std::size_t offset) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    return static_cast<std::uint8_t>(in.get());
+}
+
+inline void setHeaderByte(const std::string& path, std::size_t offset, std::uint8_t value) {
+    std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(static_cast<std::streamoff>(offset));
+    io.put(static_cast<char>(value));
+}
+
+// Every visible row of a table in natural order: the values of `fields` joined by "|".
+// Empty when the table cannot be opened.
+inline std::vector<std::string> rowsOf(const std::string& path,
+                                       const std::vector<std::string>& fields) {
+    std::vector<std::string> rows;
+    auto table = DataSetFor(path, false);
+    table->SetTranslateASCII(false);
+    try {
+        table->Open();
+        for (table->First(); !table->Eof(); table->Next()) {
+            std::string row;
+            for (const std::string& name : fields) {
+                storage::DbfField* field = table->FindField(name);
+                row += (field != nullptr ? field->AsString() : std::string("?")) + "|";
+            }
+            rows.push_back(row);
+        }
+    } catch (const storage::DbfError&) {
+        return {};
+    }
+    return rows;
+}
+
+// The tags of a table's production index as "name|expression;" (mode 6), "" on failure.
+inline std::string tagsOf(const std::string& path) {
+    ExclusiveTable table;
+    RecordingUi quiet;
+    ScopedUi scoped(quiet);
+    if (!table.open(path, "", "")) {
+        return "(cannot open)";
+    }
+    return table.tagList();
+}
+
+// Closes every slot (failures of empty slots ignored) and makes no slot current.
+inline void closeAllSlots() {
+    RecordingUi quiet;
+    ScopedUi scoped(quiet);
+    for (int n = 1; n <= kTableSlots; ++n) {
+        SelectSlot(n);
+        if (SlotTable(n) != nullptr) {
+            CloseTable();
+        }
+    }
+    SelectSlot(0);
+}
+
+// A child process that runs `work` and reports 0 when it returns true. `work` must not
+// use the test framework.
+inline pid_t startChild(const std::function<bool()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        bool ok = false;
+        try {
+            ok = work();
+        } catch (...) {
+            ok = false;
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    return pid;
+}
+
+inline int waitChild(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// A child process holding a table open (shared) until release() or destruction.
+class TableHolder {
+  public:
+    explicit TableHolder(const std::string& path) {
+        int ready[2];
+        int done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            auto table = DataSetFor(path, false);
+            char answer = 'y';
+            try {
+                table->Open();
+            } catch (...) {
+                answer = 'n';
+            }
+            (void)!::write(ready[1], &answer, 1);
+            char byte;
+            (void)!::read(done[0], &byte, 1);  // until the parent closes its end
+            table->Close();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        release_ = done[1];
+        char answer = 'n';
+        opened_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~TableHolder() { release(); }
+    TableHolder(const TableHolder&) = delete;
+    TableHolder& operator=(const TableHolder&) = delete;
+
+    bool opened() const { return opened_; }
+    void release() {
+        if (release_ >= 0) {
+            ::close(release_);
+            release_ = -1;
+            waitChild(pid_);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool opened_ = false;
+};
+
+}  // namespace toolkit::table_test

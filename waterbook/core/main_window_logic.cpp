@@ -1,0 +1,124 @@
+#include "waterbook/core/main_window_logic.h"
+
+#include "storage/dbf/dbf_error.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/table_slots.h"
+#include "toolkit/core/ui_services.h"
+#include "waterbook/core/command_line.h"
+#include "waterbook/core/slot_records.h"
+#include "waterbook/core/startup_settings.h"
+#include "waterbook/core/startup_tables.h"
+#include "waterbook/core/version_text.h"
+#include "waterbook/core/water_body_table.h"
+#include "waterbook/core/waterbook_conf.h"
+
+namespace waterbook {
+namespace {
+
+void ReportEngineError(const storage::DbfError& error) {
+    toolkit::ui().showError(error.what());
+}
+
+}  // namespace
+
+MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)), records_(std::make_unique<SlotRecords>()) {}
+
+MainWindowLogic::~MainWindowLogic() = default;
+
+StartUpPlan MainWindowLogic::startUp() {
+    RunSettingsSteps(state_);
+    StartUpPlan plan;
+    const TableStepsResult result = RunTableSteps(state_, ParseCommandLine(arguments_));
+    if (result == TableStepsResult::Stopped) {
+        return plan;
+    }
+    plan.completed = true;
+    plan.refresh = result == TableStepsResult::Refresh;
+    plan.openPicker = state_.listKind == kSeas;
+    return plan;
+}
+
+void MainWindowLogic::adjustUserDecimalSeparator() {
+    // The offices' program switched the user's regional separator from "," to "." in the
+    // registry while it ran. The separator this program needs is its own, process-wide one
+    // (set at step 5); on Linux no setting of the user is touched, so there is nothing to
+    // restore at shutdown either.
+    state_.decimalSeparatorChanged = false;
+}
+
+ListContent MainWindowLogic::refresh(const ListRequest& request) {
+    toolkit::SelectSlot(kMainSlot);
+    try {
+        ListContent content = LoadList(*records_, request);
+        state_.lists.rows = content.rows;
+        return content;
+    } catch (const storage::DbfError& error) {
+        ReportEngineError(error);
+        state_.lists.rows.clear();
+        return {};
+    }
+}
+
+std::optional<DetailLabels> MainWindowLogic::details(const std::string& entry) {
+    toolkit::SelectSlot(kMainSlot);
+    try {
+        return ShowDetails(*records_, entry);
+    } catch (const storage::DbfError& error) {
+        ReportEngineError(error);
+        return std::nullopt;
+    }
+}
+
+ChoiceOutcome MainWindowLogic::choose(const std::string& visibleRow) {
+    toolkit::SelectSlot(kMainSlot);
+    try {
+        return HandOffRow(*records_, visibleRow, state_.siteText, state_.workingDirectory);
+    } catch (const storage::DbfError& error) {
+        ReportEngineError(error);
+        return ChoiceOutcome::NotFound;
+    }
+}
+
+bool MainWindowLogic::exit() {
+    return HandOffExit(state_.workingDirectory);
+}
+
+std::string MainWindowLogic::versionText() {
+    std::optional<std::string> directoryVersion;
+    const int previous = toolkit::SelectSlot(kVersionSlot);
+    try {
+        if (toolkit::OpenTable(state_.settings.directoriesFolder + kTableFile, kIndexTag) &&
+            toolkit::SeekKey(kVersionRecordId, false, true)) {
+            directoryVersion = toolkit::FieldText("KVO");
+        }
+    } catch (const storage::DbfError& error) {
+        ReportEngineError(error);
+    }
+    if (toolkit::SlotTable(kVersionSlot) != nullptr) {
+        toolkit::CloseTable();
+    }
+    toolkit::SelectSlot(previous);
+    return VersionText(directoryVersion);
+}
+
+void MainWindowLogic::shutdown() {
+    toolkit::SelectSlot(kMainSlot);
+    toolkit::CloseTable();
+}
+
+toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart) {
+    toolkit::ConfProgram program;
+    program.testFileName = "svogvr.dbf";
+    program.offices = ReadOffices;
+    program.rebuildIndex = RebuildIndexes;
+    program.restart = std::move(restart);
+    return program;
+}
+
+toolkit::ConfSettings MainWindowLogic::confSettings() {
+    return {&state_.settings.directoriesFolder, &state_.settings.bvu, &state_.settings.ovr,
+            &state_.settings.sotr, &*state_.settingsFile};
+}
+
+}  // namespace waterbook

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/core/conf_dialog_logic.h"
+#include "waterbook/core/detail_labels.h"
+#include "waterbook/core/hand_off.h"
+#include "waterbook/core/list_refresh.h"
+#include "waterbook/core/main_window_state.h"
+#include "waterbook/core/water_body_records.h"
+
+// What the main window TfmMain does, without the window: the start-up sequence over the
+// settings and the tables, the refresh, the details, the hand-off, the version box and the
+// shutdown. The form calls these and shows what they return.
+namespace waterbook {
+
+// What the window does after the start-up steps.
+struct StartUpPlan {
+    bool completed = false;   // no step stopped the sequence
+    bool refresh = false;     // step 14: fill the list
+    bool openPicker = false;  // step 15: open the site picker (then refresh)
+};
+
+class MainWindowLogic {
+  public:
+    // `arguments`: the program's command-line arguments after its name, Windows-1251.
+    explicit MainWindowLogic(std::vector<std::string> arguments);
+    ~MainWindowLogic();
+    MainWindowLogic(const MainWindowLogic&) = delete;
+    MainWindowLogic& operator=(const MainWindowLogic&) = delete;
+
+    // Steps 1 to 14 of the start-up (settings, tables, site text); a step that stops leaves
+    // an empty plan.
+    StartUpPlan startUp();
+    // Step 16, after the window's refresh and picker: the user's regional decimal
+    // separator. On Linux no setting of the user is changed; the process-wide separator of
+    // step 5 is all the program needs.
+    void adjustUserDecimalSeparator();
+
+    ListContent refresh(const ListRequest& request);
+    std::optional<DetailLabels> details(const std::string& entry);
+    ChoiceOutcome choose(const std::string& visibleRow);
+    bool exit();
+    std::string versionText();
+    // Closes slot 1 (FormClose).
+    void shutdown();
+
+    // The settings dialog's part of waterbook; `restart` is the window's start-up.
+    toolkit::ConfProgram confProgram(std::function<void()> restart);
+    toolkit::ConfSettings confSettings();
+
+    MainWindowState& state() { return state_; }
+    const std::vector<std::string>& arguments() const { return arguments_; }
+
+  private:
+    std::vector<std::string> arguments_;
+    MainWindowState state_;
+    std::unique_ptr<WaterBodyRecords> records_;
+};
+
+}  // namespace waterbook

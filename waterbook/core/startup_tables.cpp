@@ -1,0 +1,111 @@
+#include "waterbook/core/startup_tables.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "storage/dataset/dbf_data_set.h"
+#include "storage/dbf/dbf_error.h"
+#include "storage/platform/file_names.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/show_info.h"
+#include "toolkit/core/table_maintenance.h"
+#include "toolkit/core/table_slots.h"
+#include "toolkit/core/text_helpers.h"
+#include "toolkit/core/ui_services.h"
+#include "waterbook/core/command_line.h"
+#include "waterbook/core/site_tree.h"
+#include "waterbook/core/water_body_table.h"
+
+namespace waterbook {
+namespace {
+
+bool HasUpgradedFields() {
+    const storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
+    return table != nullptr && table->Active() && table->FieldDefIndexOf("CUDA") >= 0;
+}
+
+void UpgradeTable(const std::string& tablePath) {
+    toolkit::BusyCursor busy;
+    toolkit::CloseTable();
+    std::string fieldList = kFieldList;
+    toolkit::MaintainTable(4, tablePath, fieldList, "", "", true, true);
+    toolkit::OpenTable(tablePath, kIndexTag);
+}
+
+// Step 14: nothing when the file cannot be read.
+std::optional<std::string> ReadSiteTree(const std::string& folder) {
+    const std::optional<std::string> found =
+        storage::platform::findExisting(folder + kSiteTreeFile);
+    if (!found) {
+        return std::nullopt;
+    }
+    std::ifstream in(storage::platform::osPath(*found), std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLine) {
+    const std::string& folder = state.settings.directoriesFolder;
+    const std::string tablePath = folder + kTableFile;
+    if (!storage::platform::exists(folder + "svogvr.dbf")) {
+        if (!commandLine.buildAllowed) {
+            toolkit::ShowInfo(toolkit::cp1251("Укажите в настройке путь к справочникам !!!"));
+        } else {
+            toolkit::ShowInfo(ImportNotAvailableText());
+        }
+        return TableStepsResult::Stopped;
+    }
+    if (!storage::platform::exists(folder + kIndexFile)) {
+        toolkit::BuildTag(tablePath, kIndexTag, kIndexKey, 0);
+    }
+    if (!storage::platform::exists(folder + kOfficesIndexFile)) {
+        toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
+    }
+    toolkit::SelectSlot(kMainSlot);
+    toolkit::OpenTable(tablePath, kIndexTag);
+    if (!HasUpgradedFields()) {
+        UpgradeTable(tablePath);
+    }
+    state.buildAllowed = commandLine.buildAllowed;
+    state.siteText = commandLine.siteText;
+    state.listKind = commandLine.listKind;
+    return TableStepsResult::Done;
+}
+
+}  // namespace
+
+std::string ImportNotAvailableText() {
+    return toolkit::cp1251(
+        "Нет файла svogvr.dbf. Загрузка справочника из центральной базы данных недоступна "
+        "в этой версии программы.");
+}
+
+TableStepsResult RunTableSteps(MainWindowState& state, const CommandLine& commandLine) {
+    try {
+        if (OpenTables(state, commandLine) == TableStepsResult::Stopped) {
+            return TableStepsResult::Stopped;
+        }
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+        return TableStepsResult::Stopped;
+    }
+    if (!toolkit::TrimText(state.siteText).empty()) {
+        const std::optional<std::string> tree = ReadSiteTree(state.settings.directoriesFolder);
+        if (!tree) {
+            toolkit::ui().showError(toolkit::cp1251("Ошибка чтения файла ") +
+                                    state.settings.directoriesFolder + kSiteTreeFile);
+            return TableStepsResult::Stopped;
+        }
+        if (std::optional<std::string> completed = CompleteSiteText(*tree, state.siteText)) {
+            state.siteText = std::move(*completed);
+        }
+        if (state.siteText != toolkit::cp1251(kSeasSiteText) && state.listKind != kSeas) {
+            return TableStepsResult::Refresh;
+        }
+    }
+    return TableStepsResult::Done;
+}
+
+}  // namespace waterbook

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "waterbook/core/command_line.h"
+#include "waterbook/core/main_window_state.h"
+
+// The steps of the main window's start-up that open and prepare the tables, after the
+// settings steps (startup_settings.h):
+//   7   no "svogvr.dbf" in the directories folder and no "NEW": "Укажите в настройке путь к
+//       справочникам !!!", stop
+//   8   no "svogvr.dbf" with "NEW": the table is to be built from the central database; the
+//       import is not part of this program yet, so it reports that and stops, creating
+//       nothing (a later start with the import can still build the table)
+//   9   no "svogvr.mdx": tag IND (key ID) built
+//   10  no "BVUOVR.mdx": tag KOD (key KOD) of BVUOVR.DBF built
+//   11  SVOGVR.DBF opened in slot 1 with tag IND
+//   12  a table without field CUDA is restructured to the current field list (rows and tags
+//       kept) and opened again
+//   13  site text and list kind from the command line
+//   14  a bare site code completed from "VHU.tvf"; missing file: reported, stop
+// Engine errors that the table layer lets through (BVUOVR.DBF missing at step 10, a damaged
+// file) are shown and stop the sequence.
+namespace waterbook {
+
+inline constexpr const char* kSeasSiteText = "00  Моря и океаны";  // UTF-8
+
+enum class TableStepsResult {
+    Stopped,  // a step stopped the sequence
+    Refresh,  // the list is to be filled (step 14)
+    Done,     // nothing to fill (empty site text, the seas, or list kind "50")
+};
+
+// Steps 7 to 14; `commandLine` is the program's first argument, parsed.
+TableStepsResult RunTableSteps(MainWindowState& state, const CommandLine& commandLine);
+
+// The text shown by step 8 while the import from the central database is not available.
+std::string ImportNotAvailableText();
+
+}  // namespace waterbook

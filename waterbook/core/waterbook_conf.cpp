@@ -1,0 +1,60 @@
+#include "waterbook/core/waterbook_conf.h"
+
+#include "storage/dbf/dbf_error.h"
+#include "storage/platform/file_names.h"
+#include "toolkit/core/conf_offices.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/show_info.h"
+#include "toolkit/core/table_maintenance.h"
+#include "toolkit/core/table_slots.h"
+#include "toolkit/core/ui_services.h"
+#include "waterbook/core/water_body_table.h"
+
+namespace waterbook {
+
+std::optional<std::vector<std::string>> ReadOffices(const std::string& folder) {
+    const std::string path = folder + "bvuovr.dbf";
+    if (!storage::platform::exists(path)) {
+        toolkit::ShowInfo(
+            toolkit::cp1251("Укажите и сохраните путь к справочникам (bvuovr.dbf) !!!"));
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    toolkit::SelectSlot(kOfficesSlot);
+    try {
+        if (toolkit::OpenTable(path, "kod")) {
+            // Opening keeps the table's first record in natural order as the current one;
+            // the list is read in tag order, from the tag's first record.
+            toolkit::FirstRow();
+            while (!toolkit::AtEnd()) {
+                lines.push_back(
+                    toolkit::OfficeLine(toolkit::FieldText("NAME"), toolkit::FieldText("KOD")));
+                if (toolkit::SkipRows(1) == 0) {
+                    break;
+                }
+            }
+        }
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+        lines.clear();
+    }
+    toolkit::CloseTable();
+    toolkit::SelectSlot(kMainSlot);
+    return lines;
+}
+
+void RebuildIndexes(const std::string& folder) {
+    toolkit::SelectSlot(kMainSlot);
+    if (toolkit::SlotTable(kMainSlot) != nullptr) {
+        toolkit::CloseTable();
+    }
+    try {
+        toolkit::BuildTag(folder + kTableFile, kIndexTag, kIndexKey, 0);
+        toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+    }
+    toolkit::OpenTable(folder + kTableFile, kIndexTag);
+}
+
+}  // namespace waterbook

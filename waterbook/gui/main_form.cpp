@@ -1,0 +1,383 @@
+#include "waterbook/gui/main_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringListModel>
+#include <QStyle>
+#include <QToolButton>
+
+#include "toolkit/core/show_info.h"
+#include "toolkit/core/text_helpers.h"
+#include "toolkit/gui/conf_form.h"
+#include "toolkit/gui/qt_text.h"
+#include "waterbook/core/text_search.h"
+#include "waterbook/gui/fixed_row_delegate.h"
+#include "waterbook/gui/site_picker_form.h"
+
+namespace waterbook {
+namespace {
+
+using toolkit::toQString;
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+template <typename Widget>
+Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width = 210) {
+    return Make<QLabel>(parent, name, left, top, width, 17);
+}
+
+bool IsEnter(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
+    : QWidget(parent), logic_(std::move(arguments)) {
+    setObjectName("fmMain");
+    setWindowTitle(Utf8("Справочник водных объектов"));
+    setFixedSize(821, 526);
+    QFont small = font();  // the size of the offices' dialog font
+    small.setPixelSize(11);
+    setFont(small);
+    buildControls();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+TfmMain::~TfmMain() = default;
+
+void TfmMain::buildControls() {
+    Label1 = MakeLabel(this, "Label1", 7, 4, 152);
+    Label1->setText(Utf8("Водохозяйственный участок:"));
+    QFont narrow = Label1->font();  // the caption must end before EVHU
+    narrow.setPixelSize(10);
+    Label1->setFont(narrow);
+    EVHU = Make<QLineEdit>(this, "EVHU", 160, 0, 458, 21);
+    EVHU->setReadOnly(true);
+    BVHU = Make<QPushButton>(this, "BVHU", 625, 0, 21, 21);
+    BVHU->setText("...");
+    BxVHU = Make<QPushButton>(this, "BxVHU", 649, 0, 21, 21);
+    BxVHU->setText("X");
+    Ltip1 = MakeLabel(this, "Ltip1", 684, 4, 130);
+
+    Lcat = MakeLabel(this, "Lcat", 8, 52, 214);
+    Ltip = MakeLabel(this, "Ltip", 223, 52, 590);
+    Lntom = MakeLabel(this, "Lntom", 8, 76);
+    Lvtom = MakeLabel(this, "Lvtom", 224, 76);
+    Lnomvo = MakeLabel(this, "Lnomvo", 440, 76, 230);
+    Ldop = MakeLabel(this, "Ldop", 680, 76, 130);
+    Lmest = MakeLabel(this, "Lmest", 8, 100, 800);
+    Lvpad = MakeLabel(this, "Lvpad", 8, 124, 425);
+    Lgvk = MakeLabel(this, "Lgvk", 440, 124, 235);
+    Lnew = MakeLabel(this, "Lnew", 680, 124, 130);
+
+    Memo1 = Make<QPlainTextEdit>(this, "Memo1", 2, 140, 185, 89);
+    Memo1->setVisible(false);
+
+    LB = Make<QListView>(this, "LB", 0, 148, 797, 269);
+    model_ = new QStringListModel(this);
+    LB->setModel(model_);
+    LB->setUniformItemSizes(true);
+    LB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LB->setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont fixed("Liberation Mono");
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setPixelSize(12);
+    LB->setFont(fixed);
+    LB->setItemDelegate(new FixedRowDelegate(15, LB));
+    LB->installEventFilter(this);
+
+    EP = Make<QLineEdit>(this, "EP", 1, 427, 121, 21);
+    EP->installEventFilter(this);
+    Bp = Make<QPushButton>(this, "Bp", 131, 428, 75, 25);
+    Bp->setText(Utf8("Найти"));
+    Bpp = Make<QPushButton>(this, "Bpp", 213, 428, 84, 25);
+    Bpp->setText(Utf8("Продолжить"));
+    Bpp->setEnabled(false);
+    Linf = MakeLabel(this, "Linf", 301, 433, 290);
+    Linf->setStyleSheet("color: red; font-weight: bold;");
+    CBsort = Make<QCheckBox>(this, "CBsort", 596, 428, 135, 17);
+    CBsort->setText(Utf8("сортировка по коду"));
+    CBfil = Make<QCheckBox>(this, "CBfil", 736, 428, 80, 17);
+    CBfil->setText(Utf8("фильтр"));
+    Bconf = Make<QToolButton>(this, "Bconf", 2, 458, 32, 32);
+    Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Bconf->setToolTip(Utf8("Настройка"));
+    Bconf->setFocusPolicy(Qt::NoFocus);  // a tool button, outside the tab order
+    Brun = Make<QPushButton>(this, "Brun", 430, 458, 75, 25);
+    Brun->setText(Utf8("Обновить"));
+    Brun->setVisible(false);
+    BitBtn2 = Make<QPushButton>(this, "BitBtn2", 602, 458, 100, 30);
+    BitBtn2->setText(Utf8("Выбрать"));
+    Bexit = Make<QPushButton>(this, "Bexit", 710, 458, 100, 30);
+    Bexit->setText(Utf8("Выход"));
+
+    QWidget* order[] = {EVHU, BVHU, BxVHU, Brun,  Bexit,   Memo1, LB,
+                        EP,   Bp,   Bpp,   CBfil, BitBtn2, CBsort};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+
+    connect(BVHU, &QPushButton::clicked, this, [this] { BVHUClick(BVHU); });
+    connect(BxVHU, &QPushButton::clicked, this, [this] { BVHUClick(BxVHU); });
+    connect(LB, &QListView::clicked, this, [this] { LBClick(); });
+    connect(LB->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!filling_) {
+            LBClick();
+        }
+    });
+    connect(LB, &QListView::doubleClicked, this, [this] { BexitClick(LB); });
+    connect(Bp, &QPushButton::clicked, this, [this] { BpClick(); });
+    connect(Bpp, &QPushButton::clicked, this, [this] { BppClick(); });
+    connect(CBsort, &QCheckBox::clicked, this, [this] { CBsortClick(); });
+    connect(CBfil, &QCheckBox::clicked, this, [this] { CBfilClick(); });
+    connect(Bconf, &QToolButton::clicked, this, [this] { BconfClick(); });
+    connect(Brun, &QPushButton::clicked, this, [this] { BrunClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BexitClick(BitBtn2); });
+    connect(Bexit, &QPushButton::clicked, this, [this] { BexitClick(Bexit); });
+}
+
+bool TfmMain::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && !activatedOnce_) {
+        activatedOnce_ = true;
+        FormActivate();
+    }
+    return handled;
+}
+
+void TfmMain::FormActivate() {
+    activatedOnce_ = true;  // a start-up run before the first activation counts as it
+    Memo1->clear();
+    setRows({}, {});
+    const StartUpPlan plan = logic_.startUp();
+    startedUp_ = true;
+    EVHU->setText(toQString(logic_.state().siteText));
+    if (plan.refresh) {
+        BrunClick();
+    }
+    if (plan.openPicker) {
+        openSitePicker();
+        BrunClick();
+    }
+    if (plan.completed) {
+        logic_.adjustUserDecimalSeparator();
+    }
+}
+
+void TfmMain::BrunClick() {
+    Ltip1->setText(toQString(ListKindCaption(logic_.state().listKind)));
+    Memo1->clear();
+    setRows({}, {});
+    ListRequest request;
+    request.siteText = logic_.state().siteText;
+    request.listKind = logic_.state().listKind;
+    request.searchText = toolkit::fromQString(EP->text());
+    request.filterOn = CBfil->isChecked();
+    request.sortByCode = CBsort->isChecked();
+    ListContent content = logic_.refresh(request);
+    if (!content.filterMessage.empty()) {
+        Linf->setText(toQString(content.filterMessage));
+        return;
+    }
+    if (content.siteWithoutRows) {
+        return;
+    }
+    setRows(std::move(content.rows), content.visible);
+    if (!rows_.empty()) {
+        selectRow(0);
+    }
+    LB->setFocus();
+    LBClick();
+}
+
+void TfmMain::setRows(std::vector<std::string> rows, const std::vector<std::string>& visible) {
+    filling_ = true;
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(visible.size()));
+    for (const std::string& row : visible) {
+        lines.append(toQString(row));
+    }
+    model_->setStringList(lines);
+    rows_ = std::move(rows);
+    filling_ = false;
+}
+
+int TfmMain::selectedRow() const {
+    const QModelIndex current = LB->currentIndex();
+    if (!current.isValid() || !LB->selectionModel()->isSelected(current)) {
+        return -1;
+    }
+    return current.row();
+}
+
+void TfmMain::selectRow(int row) {
+    filling_ = true;
+    LB->setCurrentIndex(model_->index(row));
+    filling_ = false;
+}
+
+void TfmMain::LBClick() {
+    const int row = selectedRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
+        return;
+    }
+    if (const std::optional<DetailLabels> labels =
+            logic_.details(rows_[static_cast<std::size_t>(row)])) {
+        showLabels(*labels);
+    }
+}
+
+void TfmMain::showLabels(const DetailLabels& labels) {
+    Lcat->setText(toQString(labels.category));
+    Ltip->setText(toQString(labels.type));
+    Lntom->setText(toQString(labels.volumeNumber));
+    Lvtom->setText(toQString(labels.volumeVersion));
+    Lnomvo->setText(toQString(labels.number));
+    Ldop->setText(toQString(labels.extra));
+    Lmest->setText(toQString(labels.location));
+    Lvpad->setText(toQString(labels.mouth));
+    Lgvk->setText(toQString(labels.gvkCode));
+    Lnew->setText(toQString(labels.newMark));
+}
+
+void TfmMain::showFound(std::size_t row) {
+    selectRow(static_cast<int>(row));
+    LB->setFocus();
+    LBClick();
+}
+
+void TfmMain::BpClick() {
+    Linf->clear();
+    if (EP->text().isEmpty()) {
+        return;
+    }
+    const SearchStep step = FindFirst(rows_, toolkit::fromQString(EP->text()), searchPosition_);
+    searchPosition_ = step.nextPosition;
+    Linf->setText(toQString(step.message));
+    Bpp->setEnabled(step.continueEnabled);
+    if (step.hit) {
+        showFound(*step.hit);
+    }
+}
+
+void TfmMain::BppClick() {
+    Linf->clear();
+    const SearchStep step = FindNext(rows_, toolkit::fromQString(EP->text()), searchPosition_);
+    searchPosition_ = step.nextPosition;
+    Linf->setText(toQString(step.message));
+    Bpp->setEnabled(step.continueEnabled);
+    if (step.hit) {
+        showFound(*step.hit);
+    }
+}
+
+void TfmMain::CBfilClick() {
+    if (EP->text().isEmpty()) {
+        CBfil->setChecked(false);
+        return;
+    }
+    BrunClick();
+}
+
+void TfmMain::CBsortClick() {
+    BrunClick();
+}
+
+void TfmMain::BexitClick(QObject* sender) {
+    if (sender != nullptr && sender->objectName() == "Bexit") {
+        if (logic_.exit()) {
+            close();
+        }
+        return;
+    }
+    const int row = selectedRow();
+    const std::string visible =
+        row < 0 ? std::string() : toolkit::fromQString(model_->index(row).data().toString());
+    const ChoiceOutcome outcome = logic_.choose(visible);
+    if (outcome == ChoiceOutcome::Written || outcome == ChoiceOutcome::NoSelection) {
+        close();
+    }
+}
+
+void TfmMain::BVHUClick(QObject* sender) {
+    if (sender == BxVHU) {
+        logic_.state().siteText.clear();
+        EVHU->clear();
+        filling_ = true;
+        model_->setStringList({});
+        filling_ = false;
+        return;
+    }
+    const std::string before = toolkit::TrimText(logic_.state().siteText);
+    openSitePicker();
+    if (toolkit::TrimText(logic_.state().siteText) != before) {
+        Memo1->clear();
+        BrunClick();
+    }
+}
+
+void TfmMain::openSitePicker() {
+    TfmSp_VHU picker(logic_.state().siteText, logic_.state().listKind,
+                     logic_.state().settings.directoriesFolder, this);
+    picker.exec();
+    EVHU->setText(toQString(logic_.state().siteText));
+}
+
+void TfmMain::BconfClick() {
+    toolkit::TfmConf dialog(logic_.confProgram([this] { FormActivate(); }), logic_.confSettings(),
+                            this);
+    dialog.exec();
+}
+
+void TfmMain::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        toolkit::ShowInfo(logic_.versionText());
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+    logic_.shutdown();
+    QWidget::closeEvent(event);
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (IsEnter(event)) {
+        if (watched == LB) {
+            BexitClick(LB);
+            return true;
+        }
+        if (watched == EP) {
+            BpClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace waterbook

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "waterbook/core/main_window_logic.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QStringListModel;
+class QToolButton;
+
+namespace waterbook {
+
+// The main window of waterbook, "Справочник водных объектов": the site, the details of the
+// selected water body, the list LB, search, filter and order, and the commands. The
+// handlers keep the names of the offices' program and call MainWindowLogic.
+class TfmMain : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TfmMain(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    // The start-up sequence; runs on the first activation and after a save in the settings
+    // dialog.
+    void FormActivate();
+    // Whether the start-up has run since the window came up.
+    bool startedUp() const { return startedUp_; }
+
+    // Handlers.
+    void BrunClick();
+    void LBClick();
+    void BpClick();
+    void BppClick();
+    void CBfilClick();
+    void CBsortClick();
+    void BexitClick(QObject* sender);
+    void BVHUClick(QObject* sender);
+    void BconfClick();
+
+    MainWindowLogic& logic() { return logic_; }
+    const std::vector<std::string>& rowList() const { return rows_; }
+
+  protected:
+    bool event(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;  // FormMouseUp
+    void closeEvent(QCloseEvent* event) override;         // FormClose
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    void showLabels(const DetailLabels& labels);
+    void setRows(std::vector<std::string> rows, const std::vector<std::string>& visible);
+    int selectedRow() const;
+    void selectRow(int row);
+    void showFound(std::size_t row);
+    void openSitePicker();
+
+    MainWindowLogic logic_;
+    std::vector<std::string> rows_;  // the row list, in step with LB
+    std::size_t searchPosition_ = 0;
+    bool startedUp_ = false;
+    bool activatedOnce_ = false;
+    bool filling_ = false;
+
+    QLabel* Label1;
+    QLineEdit* EVHU;
+    QPushButton* BVHU;
+    QPushButton* BxVHU;
+    QLabel* Ltip1;
+    QLabel* Lcat;
+    QLabel* Ltip;
+    QLabel* Lntom;
+    QLabel* Lvtom;
+    QLabel* Lnomvo;
+    QLabel* Ldop;
+    QLabel* Lmest;
+    QLabel* Lvpad;
+    QLabel* Lgvk;
+    QLabel* Lnew;
+    QPlainTextEdit* Memo1;
+    QListView* LB;
+    QStringListModel* model_;
+    QLineEdit* EP;
+    QPushButton* Bp;
+    QPushButton* Bpp;
+    QLabel* Linf;
+    QCheckBox* CBsort;
+    QCheckBox* CBfil;
+    QToolButton* Bconf;
+    QPushButton* Brun;
+    QPushButton* BitBtn2;
+    QPushButton* Bexit;
+};
+
+}  // namespace waterbook

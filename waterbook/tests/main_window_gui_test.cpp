@@ -1,0 +1,508 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "storage/dataset/dbf_data_set.h"
+#include "toolkit/core/text_helpers.h"
+#include "toolkit/gui/qt_text.h"
+#include "waterbook/core/list_rows.h"
+#include "waterbook/core/startup_tables.h"
+#include "waterbook/gui/main_form.h"
+#include "waterbook/tests/directory_fixture.h"
+
+namespace waterbook {
+namespace {
+
+using test_support::DirectoryFixture;
+using test_support::TableRow;
+using toolkit::cp1251;
+namespace fs = std::filesystem;
+
+// Qt's application object for every test of this program, on the offscreen platform.
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "waterbook_gui_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+TableRow Row(const char* id, const char* name, const char* op = "", const char* pr = "",
+             const char* kvo = "", const char* vrem = "") {
+    // ID KVO NVO OP PR IDPR RUS LEN AREA PL NEW BVU SOTR DAT VREM CUDA
+    return {id,  cp1251(kvo), cp1251(name), cp1251(op), cp1251(pr), "", "0",  "0",
+            "0", "",          "",           "",         "",         "", vrem, ""};
+}
+
+std::vector<TableRow> SiteRows() {
+    return {
+        Row("01010000112104300000010", "Шешупе", "Калининградская область", "Неман", "БАЛТ/1"),
+        Row("01010000112104300000020", "Анграпа", "Калининградская область", "Преголя", "БАЛТ/2",
+            "1"),
+        Row("01010000112204300000030", "ручей Волчий"),
+        Row("01010000111104300000040", "Озеро Виштынецкое"),
+        Row("01010000112104300000050", "Писса"),
+        Row("01010000112104300000005", "писса"),
+        Row("01010000212104300000001", "Преголя"),
+        Row("99999999999999999999999", "", "", "", "2026.1"),
+    };
+}
+
+const char* const kTree =
+    "01  Балтийский бассейновый округ\r\n"
+    "\t01.01  Неман\r\n"
+    "\t\t01.01.00  Подбассейн отсутствует\r\n"
+    "\t\t\t01.01.00.001  Неман от истока\r\n"
+    "\t\t\t01.01.00.002  Преголя\r\n"
+    "02  Баренцево-Беломорский бассейновый округ\r\n";
+
+std::string Visible(const char* code, const char* name, const char* kvo = "") {
+    return VisibleRow(RowEntry(cp1251(name), code, cp1251(kvo)));
+}
+
+// Types a text as a user would, Cyrillic letters included.
+void Type(QWidget* widget, const char* utf8) {
+    for (const QChar character : QString::fromUtf8(utf8)) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    }
+}
+
+// Runs `act` on the modal dialog that the next user action opens.
+void WhenModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start(10);
+}
+
+class MainWindowGui : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fixture_.writeWaterBodies(SiteRows());
+        // Not in code order: the settings dialog lists them in the order of tag KOD.
+        fixture_.writeOffices({{"0200", cp1251("Байкалводресурсы")},
+                               {"0100", cp1251("Амурское БВУ")},
+                               {"0101", cp1251("ОВР по Амурской области")}});
+        fixture_.writeSiteTree(kTree);
+    }
+
+    // The main window started with `argument`, after its first activation.
+    std::unique_ptr<TfmMain> Start(const std::string& argument) {
+        auto window = std::make_unique<TfmMain>(std::vector<std::string>{argument});
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->startedUp(); }));
+        return window;
+    }
+
+    template <typename Widget>
+    static Widget* Child(QWidget* window, const char* name) {
+        auto* widget = window->findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    static std::vector<std::string> Rows(QWidget* window) {
+        std::vector<std::string> rows;
+        auto* list = Child<QListView>(window, "LB");
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            rows.push_back(toolkit::fromQString(list->model()->index(i, 0).data().toString()));
+        }
+        return rows;
+    }
+    static int Selected(QWidget* window) {
+        auto* list = Child<QListView>(window, "LB");
+        return list->selectionModel()->isSelected(list->currentIndex()) ? list->currentIndex().row()
+                                                                        : -1;
+    }
+    static std::string Text(QWidget* window, const char* label) {
+        return toolkit::fromQString(Child<QLabel>(window, label)->text());
+    }
+    // The object names met by Tab from `first` round to it again.
+    static std::vector<std::string> TabSequence(QWidget* window, const char* first) {
+        QWidget* start = Child<QWidget>(window, first);
+        std::vector<std::string> names;
+        QWidget* widget = start;
+        do {
+            if (widget->isVisible() && widget->isEnabled() &&
+                (widget->focusPolicy() & Qt::TabFocus) && widget->focusProxy() == nullptr &&
+                !widget->objectName().isEmpty()) {
+                names.push_back(widget->objectName().toStdString());
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != start && names.size() < 40);
+        return names;
+    }
+    bool HasProgress(const std::string& stagePrefix) const {
+        for (const toolkit::ProgressReport& report : ui_.progress()) {
+            if (report.stage.rfind(stagePrefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    toolkit::RecordingUi ui_;
+    toolkit::ScopedUi installed_{ui_};
+    DirectoryFixture fixture_;
+};
+
+TEST_F(MainWindowGui, ListsTheWatercoursesOfTheSiteInNameOrderAndSearchesToTheEnd) {
+    auto window = Start("01.01.00.001,2");
+    EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(window.get(), "EVHU")->text()),
+              cp1251("01.01.00.001  Неман от истока"));
+    EXPECT_EQ(Text(window.get(), "Ltip1"), cp1251("Водотоки"));
+    const std::vector<std::string> expected = {
+        Visible("01010000112104300000020", "Анграпа", "БАЛТ/2"),
+        Visible("01010000112104300000005", "писса"), Visible("01010000112104300000050", "Писса"),
+        Visible("01010000112204300000030", "ручей Волчий"),
+        Visible("01010000112104300000010", "Шешупе", "БАЛТ/1")};
+    EXPECT_EQ(Rows(window.get()), expected);
+    EXPECT_EQ(Selected(window.get()), 0);
+    EXPECT_EQ(TabSequence(window.get(), "EVHU"),
+              (std::vector<std::string>{"EVHU", "BVHU", "BxVHU", "Bexit", "LB", "EP", "Bp", "CBfil",
+                                        "BitBtn2", "CBsort"}))
+        << "the hidden Brun and Memo1 and the disabled Bpp are skipped";
+    EXPECT_EQ(Text(window.get(), "Lmest"), cp1251("Местоположение: Калининградская область"));
+
+    Type(Child<QLineEdit>(window.get(), "EP"), "СС");
+    QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+    EXPECT_EQ(Selected(window.get()), 1);
+    EXPECT_EQ(Text(window.get(), "Lnomvo"), cp1251("Номер водного объекта: 0000000"));
+    auto* next = Child<QPushButton>(window.get(), "Bpp");
+    EXPECT_TRUE(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(Selected(window.get()), 2);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(Text(window.get(), "Linf"), cp1251("Достигнут конец списка!"));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(Selected(window.get()), 2);
+
+    auto* search = Child<QLineEdit>(window.get(), "EP");
+    search->clear();
+    Type(search, "zz");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(Text(window.get(), "Linf"), cp1251("Строка не найдена!"));
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+}
+
+TEST_F(MainWindowGui, FilterAndCodeOrder) {
+    auto window = Start("01.01.00.001,2");
+    auto* filter = Child<QCheckBox>(window.get(), "CBfil");
+    QTest::mouseClick(filter, Qt::LeftButton);
+    EXPECT_FALSE(filter->isChecked()) << "no filter without a text";
+    Type(Child<QLineEdit>(window.get(), "EP"), "писс");
+    QTest::mouseClick(filter, Qt::LeftButton);
+    EXPECT_EQ(Rows(window.get()),
+              (std::vector<std::string>{Visible("01010000112104300000005", "писса"),
+                                        Visible("01010000112104300000050", "Писса")}));
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::mouseClick(Child<QCheckBox>(window.get(), "CBsort"), Qt::LeftButton);
+    const std::vector<std::string> byCode = {
+        Visible("01010000112104300000005", "писса"),
+        Visible("01010000112104300000010", "Шешупе", "БАЛТ/1"),
+        Visible("01010000112104300000020", "Анграпа", "БАЛТ/2"),
+        Visible("01010000112204300000030", "ручей Волчий"),
+        Visible("01010000112104300000050", "Писса")};
+    EXPECT_EQ(Rows(window.get()), byCode);
+    EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(window.get(), "EP")->text()), cp1251("писс"));
+
+    auto* search = Child<QLineEdit>(window.get(), "EP");
+    search->clear();
+    Type(search, "zz");
+    QTest::mouseClick(filter, Qt::LeftButton);
+    EXPECT_EQ(Text(window.get(), "Linf"), cp1251("Нет ВО для фильтра!"));
+    EXPECT_TRUE(Rows(window.get()).empty());
+}
+
+TEST_F(MainWindowGui, ChoosingWritesTheHandOffFileAndClosesTheWindow) {
+    const std::string angrapa = cp1251(
+        "01010000112104300000020\r\nАнграпа\r\n01.01.00.001\r\nНеман от истока\r\n1\r\n"
+        "Естественный\r\n21\r\nРека\r\nКалининградская область\r\nПреголя\r\nБАЛТ/2\r\n1\r\n");
+    {
+        auto window = Start("01.01.00.001,2");
+        QTest::keyClick(Child<QListView>(window.get(), "LB"), Qt::Key_Return);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(fixture_.handOff(), angrapa);
+        EXPECT_EQ(toolkit::SlotTable(kMainSlot), nullptr) << "the shutdown closed slot 1";
+    }
+    {
+        auto window = Start("01.01.00.001,2");
+        auto* list = Child<QListView>(window.get(), "LB");
+        const QRect row = list->visualRect(list->model()->index(4, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(
+            fixture_.handOff(),
+            cp1251("01010000112104300000010\r\nШешупе\r\n01.01.00.001\r\nНеман от истока\r\n1\r\n"
+                   "Естественный\r\n21\r\nРека\r\nКалининградская "
+                   "область\r\nНеман\r\nБАЛТ/1\r\n\r\n"));
+    }
+    {
+        auto window = Start("01.01.00.001,2");
+        QTest::mouseClick(Child<QPushButton>(window.get(), "BitBtn2"), Qt::LeftButton);
+        EXPECT_EQ(fixture_.handOff(), angrapa);
+    }
+    {
+        auto window = Start("01.01.00.001,2");
+        QTest::mouseClick(Child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(fixture_.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n");
+    }
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+}
+
+TEST_F(MainWindowGui, VersionBoxOnARightClick) {
+    auto window = Start("01.01.00.001,2");
+    QTest::mouseClick(window.get(), Qt::RightButton, {}, QPoint(400, 510));
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0].text,
+              cp1251("Версия программы 1.01 от 09.10.2012\r\nВерсия справочника 2026.1"));
+    EXPECT_EQ(toolkit::CurrentSlot(), kMainSlot);
+    EXPECT_EQ(toolkit::SlotTable(7), nullptr);
+}
+
+TEST_F(MainWindowGui, SitePickerFindsRefusesGroupsAndChoosesASite) {
+    auto window = Start("01.01.00.001,2");
+    bool checked = false;
+    WhenModal([&](QWidget* picker) {
+        auto* tree = Child<QTreeWidget>(picker, "TV");
+        auto* choose = Child<QPushButton>(picker, "Brun");
+        EXPECT_EQ(toolkit::fromQString(tree->currentItem()->text(0)),
+                  cp1251("01.01.00.001  Неман от истока"));
+        EXPECT_TRUE(choose->isEnabled());
+        tree->collapseAll();
+        auto* search = Child<QLineEdit>(picker, "EP");
+        Type(search, "неман");
+        QTest::keyClick(search, Qt::Key_Return);
+        QTreeWidgetItem* group = tree->currentItem();
+        EXPECT_EQ(toolkit::fromQString(group->text(0)), cp1251("01.01  Неман"));
+        EXPECT_FALSE(choose->isEnabled());
+        QTest::keyClick(tree, Qt::Key_Return);
+        EXPECT_TRUE(group->isExpanded()) << "a group node is opened, not chosen";
+        EXPECT_TRUE(picker->isVisible());
+        search->clear();
+        Type(search, "ПРЕГ");
+        QTest::mouseClick(Child<QPushButton>(picker, "Bp"), Qt::LeftButton);
+        EXPECT_TRUE(choose->isEnabled());
+        QTest::mouseClick(Child<QPushButton>(picker, "Bpp"), Qt::LeftButton);
+        EXPECT_EQ(toolkit::fromQString(Child<QLabel>(picker, "Linf")->text()),
+                  cp1251("Достигнут конец списка!"));
+        QTest::mouseClick(choose, Qt::LeftButton);
+        checked = true;
+    });
+    QTest::mouseClick(Child<QPushButton>(window.get(), "BVHU"), Qt::LeftButton);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(window.get(), "EVHU")->text()),
+              cp1251("01.01.00.002  Преголя"));
+    EXPECT_EQ(Rows(window.get()),
+              (std::vector<std::string>{Visible("01010000212104300000001", "Преголя")}));
+
+    QTest::mouseClick(Child<QPushButton>(window.get(), "BxVHU"), Qt::LeftButton);
+    EXPECT_TRUE(Child<QLineEdit>(window.get(), "EVHU")->text().isEmpty());
+    EXPECT_TRUE(Rows(window.get()).empty());
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+}
+
+TEST_F(MainWindowGui, SettingsDialogTestsRebuildsSavesAndRestarts) {
+    auto window = Start("01.01.00.001,2");
+    QTest::mouseClick(Child<QPushButton>(window.get(), "BxVHU"), Qt::LeftButton);
+    ui_.clear();
+    bool checked = false;
+    WhenModal([&](QWidget* dialog) {
+        EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(dialog, "Edirsp")->text()),
+                  fixture_.folder());
+        auto* administrations = Child<QComboBox>(dialog, "CBbvu");
+        ASSERT_EQ(administrations->count(), 2);
+        EXPECT_EQ(toolkit::fromQString(administrations->itemText(0)),
+                  toolkit::PadRight(cp1251("Амурское БВУ"), 80) + "0100");
+        EXPECT_EQ(Child<QComboBox>(dialog, "CBovr")->count(), 1);
+        QTest::mouseClick(Child<QPushButton>(dialog, "Btest"), Qt::LeftButton);
+        EXPECT_EQ(toolkit::fromQString(Child<QLabel>(dialog, "Ltest")->text()),
+                  cp1251("Соединение установлено."));
+        fs::remove(fixture_.directories() / "SVOGVR.mdx");
+        QTest::mouseClick(Child<QPushButton>(dialog, "Breind"), Qt::LeftButton);
+        EXPECT_TRUE(Child<QLabel>(dialog, "Lreind")->isVisible());
+        EXPECT_TRUE(fs::exists(fixture_.directories() / "SVOGVR.mdx"));
+        EXPECT_TRUE(HasProgress(cp1251("Построение индекса")))
+            << "the index build reports progress";
+        Type(Child<QLineEdit>(dialog, "Esotr"), "Иванов");
+        QTest::mouseClick(Child<QPushButton>(dialog, "Bzap"), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        checked = true;
+    });
+    QTest::mouseClick(Child<QToolButton>(window.get(), "Bconf"), Qt::LeftButton);
+    EXPECT_TRUE(checked);
+    const std::string ini = test_support::BytesOf(fixture_.working() / "waterbook.ini");
+    EXPECT_NE(ini.find(cp1251("SOTR=Иванов\r\n")), std::string::npos) << ini;
+    EXPECT_NE(ini.find("BVU=0\r\n"), std::string::npos) << ini;
+    // The start-up ran again: the command line's site and its list are back.
+    EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(window.get(), "EVHU")->text()),
+              cp1251("01.01.00.001  Неман от истока"));
+    EXPECT_EQ(Rows(window.get()).size(), 5u);
+    EXPECT_EQ(window->logic().state().settings.sotr, cp1251("Иванов"));
+}
+
+TEST_F(MainWindowGui, OlderTableWithoutCudaIsUpgradedAtStartUp) {
+    std::string oldFields = kFieldList;
+    oldFields.erase(oldFields.find("CUDA,C,1,0;"));
+    fs::remove(fixture_.directories() / "SVOGVR.DBF");
+    fs::remove(fixture_.directories() / "SVOGVR.mdx");
+    std::vector<TableRow> rows = SiteRows();
+    for (TableRow& row : rows) {
+        row.pop_back();
+    }
+    fixture_.writeWaterBodies(rows, oldFields);
+    {  // one more row, marked deleted
+        toolkit::SelectSlot(9);
+        toolkit::OpenTable(fixture_.folder() + "SVOGVR.DBF", "IND");
+        toolkit::AppendRow(Row("01010000112104300000090", "Удалённая"), true);
+        toolkit::DeleteRow();
+        toolkit::CloseTable();
+    }
+    auto window = Start("01.01.00.001,2");
+    const storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->FieldDefs().size(), 16u);
+    EXPECT_GE(table->FieldDefIndexOf("CUDA"), 0);
+    EXPECT_EQ(Rows(window.get()).size(), 5u);
+    EXPECT_GT(ui_.busyCount(), 0);
+    EXPECT_TRUE(HasProgress(cp1251("Реструктуризация"))) << "the copy of the rows reports progress";
+    EXPECT_TRUE(HasProgress(cp1251("Построение индекса"))) << "so does the rebuild of tag IND";
+    window->close();
+
+    toolkit::SelectSlot(9);
+    ASSERT_TRUE(toolkit::OpenTable(fixture_.folder() + "SVOGVR.DBF", "IND"));
+    std::vector<std::string> seen;
+    toolkit::FirstRow();
+    while (!toolkit::AtEnd()) {
+        seen.push_back(toolkit::FieldText("ID") + "|" + toolkit::FieldText("NVO") + "|" +
+                       toolkit::FieldText("OP") + "|" + toolkit::FieldText("KVO") + "|" +
+                       toolkit::FieldText("VREM") + "|" + toolkit::FieldText("CUDA"));
+        if (toolkit::SkipRows(1) == 0) {
+            break;
+        }
+    }
+    toolkit::CloseTable();
+    toolkit::SelectSlot(kMainSlot);
+    ASSERT_EQ(seen.size(), SiteRows().size())
+        << "every row kept, the deleted one gone: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen[2],
+              "01010000112104300000010|" + cp1251("Шешупе|Калининградская область|БАЛТ/1||"));
+    EXPECT_EQ(seen[3],
+              "01010000112104300000020|" + cp1251("Анграпа|Калининградская область|БАЛТ/2|1|"));
+}
+
+TEST_F(MainWindowGui, StartUpFailuresAreReportedAndTheWindowStaysUsable) {
+    const struct {
+        const char* name;
+        std::function<void(DirectoryFixture&)> damage;
+        std::string argument;
+        std::string firstMessage;  // empty: any message
+    } cases[] = {
+        {"no table", [](DirectoryFixture& f) { fs::remove(f.directories() / "SVOGVR.DBF"); },
+         "01.01.00.001,2", cp1251("Укажите в настройке путь к справочникам !!!")},
+        {"new in lower case",
+         [](DirectoryFixture& f) { fs::remove(f.directories() / "SVOGVR.DBF"); }, "new",
+         cp1251("Укажите в настройке путь к справочникам !!!")},
+        {"NEW without the import",
+         [](DirectoryFixture& f) { fs::remove(f.directories() / "SVOGVR.DBF"); }, "NEW",
+         ImportNotAvailableText()},
+        {"no site tree", [](DirectoryFixture& f) { fs::remove(f.directories() / "VHU.tvf"); },
+         "01.01.00.001,2", ""},
+        {"damaged table",
+         [](DirectoryFixture& f) {
+             test_support::PutBytes(f.directories() / "SVOGVR.DBF", std::string(700, '\xff'));
+         },
+         "01.01.00.001,2", ""},
+        {"damaged index",
+         [](DirectoryFixture& f) {
+             test_support::PutBytes(f.directories() / "SVOGVR.mdx", std::string(2048, '\x7f'));
+         },
+         "01.01.00.001,2", ""},
+        {"table without its offices",
+         [](DirectoryFixture& f) {
+             fs::remove(f.directories() / "BVUOVR.DBF");
+             fs::remove(f.directories() / "BVUOVR.mdx");
+         },
+         "01.01.00.001,2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectoryFixture fixture;
+        fixture.writeWaterBodies(SiteRows());
+        fixture.writeOffices({{"0100", "A"}});
+        fixture.writeSiteTree(kTree);
+        c.damage(fixture);
+        ui_.clear();
+        auto window = Start(c.argument);
+        ASSERT_FALSE(ui_.messages().empty());
+        if (!c.firstMessage.empty()) {
+            EXPECT_EQ(ui_.messages()[0].text, c.firstMessage);
+        }
+        EXPECT_TRUE(Rows(window.get()).empty());
+        // Still usable: a search, the version box, and leaving with "Выход".
+        Type(Child<QLineEdit>(window.get(), "EP"), "x");
+        QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+        QTest::mouseClick(window.get(), Qt::RightButton, {}, QPoint(400, 510));
+        QTest::mouseClick(Child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
+        EXPECT_EQ(fixture.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n");
+        if (c.argument == "NEW") {
+            EXPECT_FALSE(fs::exists(fixture.directories() / "SVOGVR.DBF")) << "nothing is created";
+        }
+    }
+}
+
+TEST_F(MainWindowGui, SeasListOpensThePickerAndABadTreeLevelIsReported) {
+    fixture_.writeSiteTree(std::string(kTree) +
+                           "\t\t\t\t01.01.00.003  Слишком глубоко\r\n03  C\r\n");
+    int nodes = -1;
+    WhenModal([&](QWidget* picker) {
+        auto* tree = Child<QTreeWidget>(picker, "TV");
+        nodes = tree->topLevelItemCount();
+        QTest::keyClick(tree, Qt::Key_Escape);
+    });
+    auto window = Start(",50");
+    EXPECT_EQ(nodes, 0) << "a tree of fewer than 21 top nodes is emptied for the seas";
+    EXPECT_EQ(Text(window.get(), "Ltip1"), cp1251("Моря"));
+    ASSERT_EQ(ui_.messages().size(), 2u);
+    EXPECT_NE(ui_.messages()[0].text.find(cp1251("Неверный уровень (4)")), std::string::npos)
+        << ui_.messages()[0];
+    EXPECT_EQ(ui_.messages()[1].text, cp1251("По участку  нет водотоков!"));
+
+    window->logic().state().listKind = "2";
+    WhenModal([&](QWidget* picker) {
+        nodes = Child<QTreeWidget>(picker, "TV")->topLevelItemCount();
+        QTest::keyClick(Child<QTreeWidget>(picker, "TV"), Qt::Key_Escape);
+    });
+    QTest::mouseClick(Child<QPushButton>(window.get(), "BVHU"), Qt::LeftButton);
+    EXPECT_EQ(nodes, 2) << "the nodes before the bad line are shown";
+}
+
+}  // namespace
+}  // namespace waterbook
