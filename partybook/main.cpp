@@ -1,9 +1,5 @@
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QPixmap>
-#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -12,52 +8,7 @@
 #include "partybook/gui/main_form.h"
 #include "toolkit/core/program_arguments.h"
 #include "toolkit/gui/qt_ui_services.h"
-
-namespace {
-
-// "--screenshot FILE" anywhere on the command line: the file, and the arguments without it.
-QString TakeScreenshotOption(std::vector<std::string>& arguments) {
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--screenshot") {
-            const QString file = QString::fromLocal8Bit(arguments[i + 1].c_str());
-            arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
-                            arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-            return file;
-        }
-    }
-    return {};
-}
-
-// Renders the main window after its start-up into a PNG file and ends the program, printing
-// the time from the program's start to the filled window. Messages go to the standard error
-// stream and modal dialogs are closed, since nobody can answer.
-int RunScreenshot(QApplication& app, std::vector<std::string> arguments, const QString& file,
-                  const QElapsedTimer& sinceStart) {
-    partybook::TfmMain window(std::move(arguments));
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialog->reject();
-        }
-    });
-    closer.start(100);
-    window.show();
-    if (!window.startedUp()) {
-        window.FormActivate();
-    }
-    app.processEvents();
-    const qint64 filled = sinceStart.elapsed();
-    if (!window.grab().save(file, "PNG")) {
-        std::fprintf(stderr, "partybook: cannot write %s\n", file.toLocal8Bit().constData());
-        return 1;
-    }
-    std::printf("%s\nrows: %zu, window filled %lld ms after the program started\n",
-                QFileInfo(file).absoluteFilePath().toLocal8Bit().constData(),
-                window.rowList().size(), static_cast<long long>(filled));
-    return 0;
-}
-
-}  // namespace
+#include "toolkit/gui/screenshot.h"
 
 // Program entry: creates the main window and runs the event loop.
 int main(int argc, char** argv) {
@@ -65,9 +16,21 @@ int main(int argc, char** argv) {
     sinceStart.start();
     QApplication app(argc, argv);
     std::vector<std::string> arguments = toolkit::ProgramArguments(argc, argv);
-    const QString screenshot = TakeScreenshotOption(arguments);
+    const QString screenshot = toolkit::TakeScreenshotOption(arguments);
     if (!screenshot.isEmpty()) {
-        return RunScreenshot(app, std::move(arguments), screenshot, sinceStart);
+        partybook::TfmMain window(std::move(arguments));
+        qint64 filled = 0;
+        const int status = toolkit::RenderScreenshot(
+            app, window,
+            [&] {
+                if (!window.startedUp()) {
+                    window.FormActivate();
+                }
+            },
+            screenshot, [&] { filled = sinceStart.elapsed(); });
+        std::printf("rows: %zu, window filled %lld ms after the program started\n",
+                    window.rowList().size(), static_cast<long long>(filled));
+        return status;
     }
     toolkit::QtUiServices ui;
     toolkit::ScopedUi installed(ui);

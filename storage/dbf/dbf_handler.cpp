@@ -1,6 +1,7 @@
 #include "storage/dbf/dbf_handler.h"
 
 #include <cstring>
+#include <vector>
 
 #include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_memo_file.h"
@@ -189,22 +190,31 @@ void DbfHandler::report(DbfStatusKind kind, std::uint32_t position, std::uint32_
     }
 }
 
+DbfRecordScan DbfHandler::recordScan(bool withDeleted) {
+    return [this, withDeleted](const DbfRecordVisitor& visit) {
+        const bool readAheadBefore = readAheadOn_;
+        setReadAhead(true);
+        std::vector<char> record(recordLength());
+        try {
+            for (std::uint32_t n = 1; n <= recordCount(); ++n) {
+                readRecordAt(n, record.data());
+                if (record[0] == ' ' || useDeleted_ || withDeleted) {
+                    visit(n, record.data());
+                }
+            }
+        } catch (...) {
+            setReadAhead(readAheadBefore);
+            throw;
+        }
+        setReadAhead(readAheadBefore);
+    };
+}
+
 void DbfHandler::rebuildIndexes() {
     if (!indexSet_) {
         return;
     }
-    indexSet_->rebuild([this](const DbfRecordVisitor& visit) {
-        const bool readAheadBefore = readAheadOn_;
-        setReadAhead(true);
-        std::vector<char> record(recordLength());
-        for (std::uint32_t n = 1; n <= recordCount(); ++n) {
-            readRecordAt(n, record.data());
-            if (record[0] == ' ' || useDeleted_) {
-                visit(n, record.data());
-            }
-        }
-        setReadAhead(readAheadBefore);
-    });
+    indexSet_->rebuild(recordScan(false));
 }
 
 void DbfHandler::zap() {

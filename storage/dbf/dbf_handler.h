@@ -61,6 +61,11 @@ class DbfHandler : public DbfFieldLayer {
     void replace(std::int32_t n) override;
     void flush() override;
 
+    // The records in physical order, for index builds and checks: live ones (and deleted
+    // ones too with use-deleted or `withDeleted`), read through the read-ahead buffer
+    // without moving the current record. The count is taken when the scan runs.
+    DbfRecordScan recordScan(bool withDeleted);
+
     // Removes deleted records for good. Exclusive tables only ("%s requires full access to
     // file %s" with "Pack"). The packed copy replaces the table by an atomic rename.
     void pack();

@@ -13,14 +13,22 @@ constexpr const char* kAlreadyOpen = "Index file %s already open";
 constexpr const char* kCouldNotLockIndexes = "Could not lock indexes for Table %s";
 constexpr const char* kTooManyFiles = "Table %s has no room for another index file";
 
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
 
 MdxIndexSet::MdxIndexSet(std::string tableName, std::vector<DbfFieldDef> fields)
-    : tableName_(std::move(tableName)), fields_(std::move(fields)) {
-    for (const DbfFieldDef& f : fields_) {
-        recordLength_ = std::max<std::size_t>(recordLength_, std::size_t{f.offset} + f.width);
-    }
+    : tableName_(std::move(tableName)) {
+    adoptFields(std::move(fields));
 }
+
+MdxIndexSet::MdxIndexSet(std::string tableName) : tableName_(std::move(tableName)) {}
 
 MdxIndexSet::~MdxIndexSet() {
     unlockAfterWrite();
@@ -33,18 +41,39 @@ MdxIndexSet::~MdxIndexSet() {
     }
 }
 
-MdxIndex& MdxIndexSet::openFile(const std::string& path, MdxOpenOptions options) {
-    for (const auto& f : files_) {
-        if (text::equalIgnoringCase(f->fileName(), path)) {
-            throw DbfError(DbfErrorKind::State, formatMessage(kAlreadyOpen, {path}),
-                           fileContext(path));
-        }
+void MdxIndexSet::adoptFields(std::vector<DbfFieldDef> fields) {
+    fields_ = std::move(fields);
+    recordLength_ = 0;
+    for (const DbfFieldDef& f : fields_) {
+        recordLength_ = std::max<std::size_t>(recordLength_, std::size_t{f.offset} + f.width);
+    }
+}
+
+void MdxIndexSet::checkRoomFor(const std::string& path) const {
+    if (isOpen(path)) {
+        throw DbfError(DbfErrorKind::State, formatMessage(kAlreadyOpen, {path}), fileContext(path));
     }
     if (files_.size() >= kMaxFiles) {
         raiseArgument(kTooManyFiles, tableName_, path);
     }
+}
+
+MdxIndex& MdxIndexSet::openFile(const std::string& path, MdxOpenOptions options) {
+    checkRoomFor(path);
+    if (fields_.empty()) {
+        adoptFields(options.fields);
+    }
     options.fields = fields_;
     files_.push_back(MdxIndex::open(path, std::move(options)));
+    return *files_.back();
+}
+
+MdxIndex& MdxIndexSet::add(std::unique_ptr<MdxIndex> file) {
+    checkRoomFor(file->fileName());
+    if (fields_.empty()) {
+        adoptFields(file->fields());
+    }
+    files_.push_back(std::move(file));
     return *files_.back();
 }
 
@@ -58,22 +87,84 @@ void MdxIndexSet::closeAll() {
     }
 }
 
-void MdxIndexSet::selectTag(std::string_view name) {
-    if (current_ != nullptr) {
-        current_->release();
+void MdxIndexSet::closeFile(std::size_t slot) {
+    unlockAfterWrite();
+    std::unique_ptr<MdxIndex> closing = std::move(files_.at(slot));
+    files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(slot));
+    if (current_ != nullptr && &current_->index() == closing.get()) {
+        current_ = nullptr;
     }
-    current_ = nullptr;
-    if (name.empty()) {
-        return;
+    closing->close();
+}
+
+bool MdxIndexSet::isOpen(const std::string& path) const {
+    return std::any_of(files_.begin(), files_.end(),
+                       [&](const auto& f) { return text::equalIgnoringCase(f->fileName(), path); });
+}
+
+std::size_t MdxIndexSet::tagCount() const {
+    std::size_t count = 0;
+    for (const auto& f : files_) {
+        count += f->tagCount();
     }
-    for (auto& f : files_) {
-        if (MdxTag* tag = f->tagByName(name)) {
-            current_ = tag;
-            return;
+    return count;
+}
+
+MdxTag* MdxIndexSet::tagAt(std::size_t n) const {
+    for (const auto& f : files_) {
+        if (n < f->tagCount()) {
+            return &f->tagAt(n);
+        }
+        n -= f->tagCount();
+    }
+    return nullptr;
+}
+
+MdxTag* MdxIndexSet::findTag(std::string_view name) const {
+    const std::string_view wanted = trimmed(name);
+    if (wanted.empty()) {
+        return nullptr;
+    }
+    for (const auto& f : files_) {
+        if (MdxTag* tag = f->tagByName(wanted)) {
+            return tag;
         }
     }
-    throw DbfError(DbfErrorKind::NotFound, formatMessage(kTagNotFound, {std::string(name)}),
-                   fileContext(tableName_));
+    return nullptr;
+}
+
+void MdxIndexSet::setCurrentTag(MdxTag* tag) {
+    if (current_ != nullptr && current_ != tag) {
+        current_->release();
+    }
+    current_ = tag;
+}
+
+void MdxIndexSet::selectTag(std::string_view name) {
+    if (trimmed(name).empty()) {
+        setCurrentTag(nullptr);
+        return;
+    }
+    MdxTag* tag = findTag(name);
+    if (tag == nullptr) {
+        throw DbfError(DbfErrorKind::NotFound,
+                       formatMessage(kTagNotFound, {std::string(trimmed(name))}),
+                       fileContext(tableName_));
+    }
+    setCurrentTag(tag);
+}
+
+std::uint32_t MdxIndexSet::seek(const KeyValue& key, bool exact) {
+    if (current_ == nullptr) {
+        return 0;
+    }
+    const SeekResult result = current_->seek(key, RecordCondition::any(),
+                                             exact ? PrefixResult::Less : PrefixResult::Equal);
+    return result == SeekResult::PastEnd ? 0 : current_->currentRecord();
+}
+
+KeyValue MdxIndexSet::keyOf(const char* record) {
+    return current_ != nullptr ? current_->keyExpression().evaluate(image(record)) : KeyValue{};
 }
 
 void MdxIndexSet::lockForWrite() {
@@ -86,8 +177,10 @@ void MdxIndexSet::lockForWrite() {
         if (e.kind() != DbfErrorKind::LockConflict) {
             throw;
         }
+        DbfErrorContext context = fileContext(tableName_);
+        context.detail = e.what();
         throw DbfError(DbfErrorKind::LockConflict,
-                       formatMessage(kCouldNotLockIndexes, {tableName_}), fileContext(tableName_));
+                       formatMessage(kCouldNotLockIndexes, {tableName_}), context);
     }
 }
 
@@ -121,12 +214,16 @@ void MdxIndexSet::recordReplaced(std::uint32_t recordNumber, const char* before,
 }
 
 void MdxIndexSet::rebuild(const DbfRecordScan& scan) {
+    // A rebuild makes new tag objects: the current tag is found again by name in its file.
     const std::string name = current_ != nullptr ? current_->name() : std::string();
+    const MdxIndex* home = current_ != nullptr ? &current_->index() : nullptr;
     current_ = nullptr;
     for (auto& f : files_) {
         f->rebuild(scan);
+        if (f.get() == home) {
+            current_ = f->tagByName(name);
+        }
     }
-    selectTag(name);
 }
 
 void MdxIndexSet::flush() {
@@ -153,7 +250,7 @@ std::uint32_t MdxIndexSet::prior() {
 
 void MdxIndexSet::placeOn(std::uint32_t recordNumber, const char* record) {
     if (current_ != nullptr) {
-        current_->syncToRecord(recordNumber, current_->keyExpression().evaluate(image(record)));
+        current_->syncToRecord(recordNumber, keyOf(record));
     }
 }
 

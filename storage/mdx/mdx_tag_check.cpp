@@ -158,12 +158,12 @@ std::vector<std::string> checkTagRecords(MdxTag& tag, const DbfRecordScan& allRe
                 problem("entry for record " + std::to_string(r) + " beyond the table");
                 continue;
             }
-            if (++entries[r] == 2) {
-                problem("record " + std::to_string(r) + " has more than one entry");
-            }
             if (!keys[r] || compareKeys(*keys[r], key, PrefixResult::Less, false) != 0) {
+                // The record's own key is then missing too, unless another entry has it.
                 problem("entry " + shown(key) + " for record " + std::to_string(r) +
                         ", which does not give that key");
+            } else if (++entries[r] == 2) {
+                problem("record " + std::to_string(r) + " has more than one entry");
             }
             ++perKey[identity(key)];
             holder.emplace(identity(key), r);

@@ -238,7 +238,7 @@ TEST_F(Restructure, KillAtEveryStepLosesNoRow) {
 
 // Runs the command-line tool; its exit status, or -signal when it was killed.
 int runTool(const std::vector<std::string>& words, std::chrono::microseconds killAfter) {
-    const std::string tool = std::string(WD_BINARY_DIR) + "/toolkit/tests/table_tool_child";
+    const std::string tool = std::string(WD_BINARY_DIR) + "/tools/dbftool/dbftool";
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> argv{const_cast<char*>(tool.c_str())};

@@ -5,6 +5,7 @@
 #include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "tools/dbftool/commands.h"
+#include "tools/dbftool/indexed_table.h"
 #include "tools/dbftool/table_text.h"
 
 namespace dbftool {
@@ -40,7 +41,7 @@ int runAppend(const Args& args) {
     std::istream& in = args.size() == 2 ? static_cast<std::istream&>(file) : std::cin;
 
     storage::DbfHandler table(fromUtf8(args[0]), true, true);
-    table.open();
+    openWithIndex(table);
     const TableText text(table);
     std::string line;
     std::size_t lineNumber = 0;
@@ -65,7 +66,7 @@ int runAppend(const Args& args) {
         }
         table.append();
     }
-    table.close();
+    closeWithIndex(table);
     return kOk;
 }
 

@@ -4,6 +4,7 @@
 #include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "tools/dbftool/commands.h"
+#include "tools/dbftool/indexed_table.h"
 #include "tools/dbftool/table_text.h"
 
 namespace dbftool {
@@ -33,7 +34,7 @@ int setDeletionMark(const Args& args, bool deleted) {
     }
     const auto numbers = recordNumbers(Args(args.begin() + 1, args.end()));
     storage::DbfHandler table(fromUtf8(args[0]), true, true);
-    table.open();
+    openWithIndex(table);
     for (const std::int32_t n : numbers) {
         table.go(n);
         if (table.recordNumber() != static_cast<std::uint32_t>(n)) {
@@ -61,13 +62,8 @@ int setDeletionMark(const Args& args, bool deleted) {
         }
         table.unlockTable();
     }
-    table.close();
+    closeWithIndex(table);
     return kOk;
-}
-
-storage::DbfHandler& openExclusive(storage::DbfHandler& table) {
-    table.open();
-    return table;
 }
 
 }  // namespace
@@ -85,8 +81,9 @@ int runPack(const Args& args) {
         throw UsageError{"expects TABLE"};
     }
     storage::DbfHandler table(fromUtf8(args[0]), false, true);
-    openExclusive(table).pack();
-    table.close();
+    openWithIndex(table);
+    table.pack();
+    closeWithIndex(table);
     return kOk;
 }
 
@@ -95,8 +92,9 @@ int runZap(const Args& args) {
         throw UsageError{"expects TABLE"};
     }
     storage::DbfHandler table(fromUtf8(args[0]), false, true);
-    openExclusive(table).zap();
-    table.close();
+    openWithIndex(table);
+    table.zap();
+    closeWithIndex(table);
     return kOk;
 }
 

@@ -7,7 +7,8 @@
 // exit status; engine errors travel as storage::DbfError, usage errors as UsageError.
 namespace dbftool {
 
-enum ExitStatus { kOk = 0, kUsage = 2, kEngine = 3 };
+// kProblem: check found a problem.
+enum ExitStatus { kOk = 0, kProblem = 1, kUsage = 2, kEngine = 3 };
 
 struct UsageError {
     std::string message;
@@ -23,6 +24,13 @@ int runDelete(const Args& args);
 int runRecall(const Args& args);
 int runPack(const Args& args);
 int runZap(const Args& args);
+int runIndex(const Args& args);
+int runDropTag(const Args& args);
+int runSeek(const Args& args);
+int runCheck(const Args& args);
+// Through the directory programs' table helper layer.
+int runRestructure(const Args& args);
+int runReindex(const Args& args);
 
 // Record numbers given on the command line (UsageError for anything else).
 std::vector<std::int32_t> recordNumbers(const Args& words);

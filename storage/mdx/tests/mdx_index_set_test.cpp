@@ -109,3 +109,61 @@ TEST(MdxIndexSet, ALockRefusedOnOneFileReleasesTheOthers) {
     EXPECT_NO_THROW(f.set.lockForWrite());
     f.set.unlockAfterWrite();
 }
+
+TEST(MdxIndexSet, ListsFindsSeeksAndClosesTagsAcrossFiles) {
+    TwoFiles f;
+    ASSERT_EQ(f.set.tagCount(), 2u);
+    EXPECT_EQ(f.set.tagAt(0)->name(), "IND");
+    EXPECT_EQ(f.set.tagAt(1)->name(), "NVO");
+    EXPECT_EQ(f.set.tagAt(2), nullptr);
+    EXPECT_TRUE(f.set.isOpen(f.dir.file("b.MDX")));
+    EXPECT_FALSE(f.set.isOpen(f.dir.file("C.mdx")));
+    EXPECT_EQ(f.set.findTag(" nvo "), f.set.tagAt(1));
+    EXPECT_EQ(f.set.findTag("NOPE"), nullptr);
+    EXPECT_EQ(f.set.findTag("  "), nullptr);
+
+    EXPECT_EQ(f.set.seek(KeyValue::character("Дон"), true), 0u) << "no tag is current";
+    f.set.setCurrentTag(f.set.findTag("NVO"));
+    EXPECT_EQ(f.set.seek(KeyValue::character("Дон"), true), 2u);
+    EXPECT_EQ(f.set.seek(KeyValue::character("До"), false), 2u);
+    EXPECT_EQ(f.set.seek(KeyValue::character("Г"), true), 2u) << "the next greater key";
+    EXPECT_EQ(f.set.seek(KeyValue::character("Я"), false), 0u) << "past the end";
+    EXPECT_EQ(f.set.keyOf(f.table.records[0].data()), KeyValue::character("Ока"));
+
+    f.set.closeFile(1);
+    EXPECT_EQ(f.set.currentTag(), nullptr) << "the current tag went with its file";
+    EXPECT_EQ(f.set.fileCount(), 1u);
+    EXPECT_EQ(f.set.tagCount(), 1u);
+    try {
+        f.set.add(MdxIndex::open(f.dir.file("a.mdx"), TwoFiles::fastLocks()));
+        ADD_FAILURE() << "a file was opened twice";
+    } catch (const storage::DbfError& e) {
+        EXPECT_EQ(std::string(e.what()), "Index file " + f.dir.file("a.mdx") + " already open");
+    }
+}
+
+TEST(MdxIndexSet, TakesFieldsFromItsFirstFileAndKeepsTheCurrentTagInItsFile) {
+    TwoFiles f;
+    f.create("C.mdx", {"IND", "NVO", "", true, false});  // a second IND, on NVO
+    MdxIndexSet set("SVOGVR.DBF");
+    auto options = TwoFiles::fastLocks();
+    options.fields = f.table.fields;
+    set.add(MdxIndex::open(f.dir.file("A.mdx"), options));
+    set.openFile(f.dir.file("C.mdx"), TwoFiles::fastLocks());
+    set.setCurrentTag(set.tagAt(1));
+    const std::uint32_t r = f.table.append(f.table.make({{"ID", "5"}, {"NVO", "Амур"}}));
+    set.lockForWrite();
+    set.recordAppended(r, f.table.records.back().data());
+    set.unlockAfterWrite();
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t n = set.first(); n != 0; n = set.next()) {
+        order.push_back(n);
+    }
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{5, 3, 2, 4, 1})) << "keys made from the fields";
+
+    set.rebuild(f.table.visible());
+    ASSERT_NE(set.currentTag(), nullptr);
+    EXPECT_EQ(&set.currentTag()->index(), &set.file(1)) << "IND of C.mdx, not of A.mdx";
+    set.closeAll();
+    EXPECT_EQ(set.fileCount(), 0u);
+}
