@@ -3,14 +3,12 @@
 #include "partybook/core/filter_state.h"
 #include "partybook/core/list_loader.h"
 #include "partybook/core/office_entries.h"
+#include "partybook/core/spreadsheet_import.h"
 #include "partybook/core/version_text.h"
 #include "storage/dbf/dbf_error.h"
-#include "storage/platform/file_names.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
-#include "toolkit/core/show_info.h"
 #include "toolkit/core/table_maintenance.h"
-#include "toolkit/core/table_names.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
 
@@ -21,25 +19,7 @@ std::string tagName() {
     return std::string(kInnTag);
 }
 
-// Step 6 of the start-up, the part that needs no spreadsheet: a table without its index
-// file gets tag IND built, keeping every record. A missing table (argument "NEW") would be
-// built from the spreadsheet, which this program cannot read yet.
-bool prepareDirectoryTable(const std::string& path) {
-    if (!storage::platform::exists(path)) {
-        toolkit::ShowInfo(importUnavailableText());
-        return false;
-    }
-    if (!storage::platform::exists(toolkit::IndexFileName(path))) {
-        toolkit::BuildTag(path, tagName(), std::string(kInnTagKey), 1);
-    }
-    return true;
-}
-
 }  // namespace
-
-std::string importUnavailableText() {
-    return toolkit::cp1251("Создание справочника из электронной таблицы ИНН.xls пока недоступно.");
-}
 
 MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments) {
     if (!arguments.empty()) {
@@ -64,7 +44,7 @@ bool MainWindowLogic::startUp() {
     }
     const std::string path = innTablePath(settings_);
     try {
-        if (!prepareDirectoryTable(path)) {
+        if (!importDirectory(settings_.SP, workingDirectory_)) {
             return false;
         }
         toolkit::SelectSlot(kMainSlot);

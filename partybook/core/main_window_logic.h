@@ -74,8 +74,4 @@ class MainWindowLogic {
     SlotRowSource table_{kMainSlot};
 };
 
-// The message of "NEW" in a folder without INN.DBF while the program cannot build the
-// table from the spreadsheet.
-std::string importUnavailableText();
-
 }  // namespace partybook

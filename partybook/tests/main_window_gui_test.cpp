@@ -23,6 +23,7 @@
 #include "partybook/tests/gui_fixture.h"
 #include "partybook/tests/sample_users.h"
 #include "partybook/tests/test_texts.h"
+#include "partybook/tests/xls_fixture.h"
 #include "toolkit/core/settings_file.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/gui/qt_text.h"
@@ -471,16 +472,64 @@ TEST_F(MainWindowTest, TableWithoutAFieldReportsItAndListsNothing) {
     EXPECT_EQ(window.rowList().size(), 0u);
 }
 
-TEST_F(MainWindowTest, NewWithoutTheTableReportsTheMissingImport) {
+TEST_F(MainWindowTest, NewBuildsTheDirectoryFromTheSpreadsheet) {
     TfmMain& window = start({"NEW"});
     ASSERT_EQ(ui_.messages().size(), 1u);
-    EXPECT_EQ(ui_.messages()[0].text, importUnavailableText());
+    EXPECT_EQ(u(ui_.messages()[0].text), std::string("Не найден файл ") + folder_.path() +
+                                             "/ИНН.xls !!! Обработка прекращена!!!");
     EXPECT_EQ(window.rowList().size(), 0u);
+    EXPECT_FALSE(folder_.exists("INN.DBF")) << "a failed import leaves no table behind";
 
     ui_.clear();
     start();
     ASSERT_EQ(ui_.messages().size(), 1u);
     EXPECT_EQ(u(ui_.messages()[0].text), "Укажите в настройке путь к справочникам !!!");
+
+    const testing::XlsSheet sheet = {
+        {std::string("ИНН"), std::string("Наименование")},
+        {1234567894.0,
+         std::string("ООО Вода"),
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         std::string("ЮЛ"),
+         {},
+         {},
+         std::string("МОБВУ")},
+        {std::string("123456789048"),
+         std::string("Петров"),
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         std::string("ФЛ"),
+         {},
+         {},
+         std::string("нвбву")},
+    };
+    testing::writeXls(std::filesystem::path(WD_SOURCE_DIR) / "partybook/tests/make_xls.py",
+                      std::filesystem::path(folder_.path()) / "ИНН.xls",
+                      {sheet, sheet, sheet, sheet});
+    ui_.clear();
+    start({"NEW"});
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(u(ui_.messages()[0].text), "*** Обработка закончена. 2 / 4 строк.");
+    ASSERT_EQ(window_->rowList().size(), 2u);
+    // in tag order: "123456789048" before "1234567894"
+    EXPECT_EQ(columnOf(window_->rowList().row(0), column::kInn), "123456789048");
+    EXPECT_EQ(columnOf(window_->rowList().row(0), column::kErr), w("И"));
+    EXPECT_EQ(columnOf(window_->rowList().row(1), column::kInn), "1234567894");
+    EXPECT_EQ(columnOf(window_->rowList().row(1), column::kBvu), "1200");
+    EXPECT_FALSE(ui_.progress().empty()) << "the import shows its progress";
 }
 
 TEST_F(MainWindowTest, VersionBoxReadsTheVersionRecord) {

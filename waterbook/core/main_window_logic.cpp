@@ -26,10 +26,11 @@ MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments)
 
 MainWindowLogic::~MainWindowLogic() = default;
 
-StartUpPlan MainWindowLogic::startUp() {
+StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
     RunSettingsSteps(state_);
     StartUpPlan plan;
-    const TableStepsResult result = RunTableSteps(state_, ParseCommandLine(arguments_));
+    const TableStepsResult result =
+        RunTableSteps(state_, ParseCommandLine(arguments_), importProgress);
     if (result == TableStepsResult::Stopped) {
         return plan;
     }

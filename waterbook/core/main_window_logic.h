@@ -8,6 +8,7 @@
 
 #include "toolkit/core/conf_dialog_logic.h"
 #include "waterbook/core/detail_labels.h"
+#include "waterbook/core/directory_import.h"
 #include "waterbook/core/hand_off.h"
 #include "waterbook/core/list_refresh.h"
 #include "waterbook/core/main_window_state.h"
@@ -35,7 +36,7 @@ class MainWindowLogic {
 
     // Steps 1 to 14 of the start-up (settings, tables, site text); a step that stops leaves
     // an empty plan.
-    StartUpPlan startUp();
+    StartUpPlan startUp(const ImportProgress& importProgress = {});
     // Step 16, after the window's refresh and picker: the user's regional decimal
     // separator. On Linux no setting of the user is changed; the process-wide separator of
     // step 5 is all the program needs.

@@ -12,6 +12,7 @@
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
+#include "waterbook/core/central_connection.h"
 #include "waterbook/core/command_line.h"
 #include "waterbook/core/site_tree.h"
 #include "waterbook/core/water_body_table.h"
@@ -46,16 +47,34 @@ std::optional<std::string> ReadSiteTree(const std::string& folder) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLine) {
+// Step 8: true when the table is in place.
+bool ImportTable(MainWindowState& state, const ImportProgress& progress) {
+    const ImportOutcome outcome =
+        ImportDirectory(state.settings.directoriesFolder,
+                        CentralConnectionString(*state.settingsFile, state.centralServer), progress,
+                        state.lists.log);
+    if (outcome.result == ImportResult::Failed) {
+        std::string text = outcome.message;
+        if (!text.empty()) {
+            text += "\r\n";
+        }
+        toolkit::ui().showError(text + NothingWrittenText());
+    }
+    return outcome.result == ImportResult::Done;
+}
+
+TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLine,
+                            const ImportProgress& progress) {
     const std::string& folder = state.settings.directoriesFolder;
     const std::string tablePath = folder + kTableFile;
     if (!storage::platform::exists(folder + "svogvr.dbf")) {
         if (!commandLine.buildAllowed) {
             toolkit::ShowInfo(toolkit::cp1251("Укажите в настройке путь к справочникам !!!"));
-        } else {
-            toolkit::ShowInfo(ImportNotAvailableText());
+            return TableStepsResult::Stopped;
         }
-        return TableStepsResult::Stopped;
+        if (!ImportTable(state, progress)) {
+            return TableStepsResult::Stopped;
+        }
     }
     if (!storage::platform::exists(folder + kIndexFile)) {
         toolkit::BuildTag(tablePath, kIndexTag, kIndexKey, 0);
@@ -76,15 +95,10 @@ TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLi
 
 }  // namespace
 
-std::string ImportNotAvailableText() {
-    return toolkit::cp1251(
-        "Нет файла svogvr.dbf. Загрузка справочника из центральной базы данных недоступна "
-        "в этой версии программы.");
-}
-
-TableStepsResult RunTableSteps(MainWindowState& state, const CommandLine& commandLine) {
+TableStepsResult RunTableSteps(MainWindowState& state, const CommandLine& commandLine,
+                               const ImportProgress& progress) {
     try {
-        if (OpenTables(state, commandLine) == TableStepsResult::Stopped) {
+        if (OpenTables(state, commandLine, progress) == TableStepsResult::Stopped) {
             return TableStepsResult::Stopped;
         }
     } catch (const storage::DbfError& error) {

@@ -3,15 +3,17 @@
 #include <string>
 
 #include "waterbook/core/command_line.h"
+#include "waterbook/core/directory_import.h"
 #include "waterbook/core/main_window_state.h"
 
 // The steps of the main window's start-up that open and prepare the tables, after the
 // settings steps (startup_settings.h):
 //   7   no "svogvr.dbf" in the directories folder and no "NEW": "Укажите в настройке путь к
 //       справочникам !!!", stop
-//   8   no "svogvr.dbf" with "NEW": the table is to be built from the central database; the
-//       import is not part of this program yet, so it reports that and stops, creating
-//       nothing (a later start with the import can still build the table)
+//   8   no "svogvr.dbf" with "NEW": SVOGVR.DBF built from the central database
+//       (directory_import.h); a failed import shows the server's message and that nothing
+//       was written, and stops; so does a stopped one, silently. No table is left behind,
+//       so the next start with "NEW" tries again
 //   9   no "svogvr.mdx": tag IND (key ID) built
 //   10  no "BVUOVR.mdx": tag KOD (key KOD) of BVUOVR.DBF built
 //   11  SVOGVR.DBF opened in slot 1 with tag IND
@@ -31,10 +33,9 @@ enum class TableStepsResult {
     Done,     // nothing to fill (empty site text, the seas, or list kind "50")
 };
 
-// Steps 7 to 14; `commandLine` is the program's first argument, parsed.
-TableStepsResult RunTableSteps(MainWindowState& state, const CommandLine& commandLine);
-
-// The text shown by step 8 while the import from the central database is not available.
-std::string ImportNotAvailableText();
+// Steps 7 to 14; `commandLine` is the program's first argument, parsed; `progress` follows
+// the import of step 8.
+TableStepsResult RunTableSteps(MainWindowState& state, const CommandLine& commandLine,
+                               const ImportProgress& progress = {});
 
 }  // namespace waterbook

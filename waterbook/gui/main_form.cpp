@@ -21,6 +21,7 @@
 #include "toolkit/gui/qt_text.h"
 #include "waterbook/core/text_search.h"
 #include "waterbook/gui/fixed_row_delegate.h"
+#include "waterbook/gui/import_progress_dialog.h"
 #include "waterbook/gui/site_picker_form.h"
 
 namespace waterbook {
@@ -174,7 +175,14 @@ void TfmMain::FormActivate() {
     activatedOnce_ = true;  // a start-up run before the first activation counts as it
     Memo1->clear();
     setRows({}, {});
-    const StartUpPlan plan = logic_.startUp();
+    StartUpPlan plan;
+    {
+        ImportProgressDialog progress(this);
+        plan = logic_.startUp([&progress](std::int64_t rows) { return progress.report(rows); });
+    }
+    for (const std::string& line : logic_.state().lists.log) {
+        Memo1->appendPlainText(toQString(line));
+    }
     startedUp_ = true;
     EVHU->setText(toQString(logic_.state().siteText));
     if (plan.refresh) {

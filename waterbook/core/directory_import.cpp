@@ -1,0 +1,130 @@
+#include "waterbook/core/directory_import.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "storage/dbf/dbf_error.h"
+#include "storage/platform/file_names.h"
+#include "storage/platform/os_file.h"
+#include "storage/text/code_page.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/folders.h"
+#include "toolkit/core/table_maintenance.h"
+#include "toolkit/core/table_names.h"
+#include "toolkit/core/table_slots.h"
+#include "waterbook/core/central_query.h"
+#include "waterbook/core/import_query.h"
+#include "waterbook/core/import_record.h"
+#include "waterbook/core/seas_and_oceans.h"
+#include "waterbook/core/water_body_table.h"
+
+namespace waterbook {
+namespace {
+
+constexpr std::int64_t kProgressEvery = 250;
+
+// A failure of the import whose message has been shown already or is in `what()`.
+struct ImportFailed {
+    std::string message;
+};
+
+struct ImportStopped {};
+
+// State 1: the work folder, with a trailing separator (Windows-1251).
+std::string CreateWorkFolder(const std::string& folder) {
+    std::string pattern = storage::platform::osPath(folder + ".svogvr_import_XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw ImportFailed{toolkit::cp1251("Нельзя создать временную папку в ") + folder};
+    }
+    return storage::text::utf8ToCp1251(pattern) + toolkit::kDirectorySeparator;
+}
+
+void RemoveWorkFolder(const std::string& workFolder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(storage::platform::osPath(workFolder), ignored);
+}
+
+// State 2.
+std::int64_t FillTable(const std::string& tablePath, const std::string& connectionString,
+                       const ImportProgress& progress) {
+    std::string fieldList = kFieldList;
+    if (!toolkit::MaintainTable(1, tablePath, fieldList, kIndexTag, kIndexKey, true, true)) {
+        throw ImportFailed{};
+    }
+    toolkit::SelectSlot(kMainSlot);
+    if (!toolkit::OpenTable(tablePath, kIndexTag)) {
+        throw ImportFailed{};
+    }
+    CentralQuery query(connectionString, kImportQuery);
+    CentralRow row;
+    std::int64_t count = 0;
+    while (query.next(row)) {
+        toolkit::AppendRow(ImportedRecord(row), true);
+        ++count;
+        if (count % kProgressEvery == 0 && progress && !progress(count)) {
+            throw ImportStopped{};
+        }
+    }
+    if (progress && !progress(count)) {
+        throw ImportStopped{};
+    }
+    for (const std::vector<std::string>& sea : SeaAndOceanRecords()) {
+        toolkit::AppendRow(sea, true);
+    }
+    toolkit::CloseTable();
+    return count;
+}
+
+// States 3 and 4.
+void MoveIntoPlace(const std::string& workFolder, const std::string& folder) {
+    const std::string workTable = workFolder + kTableFile;
+    const std::string table = folder + kTableFile;
+    storage::platform::renameFile(toolkit::IndexFileName(workTable), toolkit::IndexFileName(table));
+    storage::platform::renameFile(workTable, table);
+}
+
+void CloseMainSlot() {
+    if (toolkit::SlotTable(kMainSlot) != nullptr) {
+        toolkit::SelectSlot(kMainSlot);
+        toolkit::CloseTable();
+    }
+}
+
+}  // namespace
+
+std::string NothingWrittenText() {
+    return toolkit::cp1251(
+        "Справочник не загружен из центральной базы данных: файл SVOGVR.DBF не записан.");
+}
+
+ImportOutcome ImportDirectory(const std::string& folder, const std::string& connectionString,
+                              const ImportProgress& progress, std::vector<std::string>& log) {
+    ImportOutcome outcome;
+    std::string workFolder;
+    try {
+        workFolder = CreateWorkFolder(folder);
+        outcome.rows = FillTable(workFolder + kTableFile, connectionString, progress);
+        MoveIntoPlace(workFolder, folder);
+        log.push_back(toolkit::cp1251("SVOGVR.DBF, всего ") + std::to_string(outcome.rows) +
+                      toolkit::cp1251(" записей"));
+        outcome.result = ImportResult::Done;
+    } catch (const ImportFailed& failure) {
+        outcome.message = failure.message;
+    } catch (const ImportStopped&) {
+        outcome.result = ImportResult::Stopped;
+    } catch (const CentralDatabaseError& error) {
+        outcome.message = error.what();
+    } catch (const storage::DbfError& error) {
+        outcome.message = error.what();
+    }
+    if (outcome.result != ImportResult::Done) {
+        CloseMainSlot();
+    }
+    if (!workFolder.empty()) {
+        RemoveWorkFolder(workFolder);
+    }
+    return outcome;
+}
+
+}  // namespace waterbook
