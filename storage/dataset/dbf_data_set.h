@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "storage/dataset/dbf_field.h"
-#include "storage/dataset/mdx_index_set.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_lock_protocol.h"
+#include "storage/mdx/mdx_index_set.h"
 
 namespace storage {
 
@@ -139,6 +139,8 @@ class DbfDataSet {
     void checkBusy() const;
     void makeFields();
     void openIndexFiles(const std::vector<std::string>& names, bool failWhenOpen);
+    // Sets the table's production index mark when `indexPath` is its production index.
+    void markWhenProductionIndex(const std::string& indexPath);
     void selectIndexName(const std::string& name);
     void closeIndexFiles();
     std::string tableFolder() const;
@@ -166,7 +168,7 @@ class DbfDataSet {
     DbfStatusEvent onStatus_;
 
     std::unique_ptr<DataSetHandler> handler_;
-    MdxIndexSet* indexSet_ = nullptr;  // owned by the handler
+    mdx::MdxIndexSet* indexSet_ = nullptr;  // owned by the handler
     std::vector<DbfFieldDefinition> fieldDefs_;
     std::vector<DbfField> fields_;
     DbfDataSetState state_ = DbfDataSetState::Inactive;

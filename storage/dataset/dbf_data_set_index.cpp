@@ -9,6 +9,7 @@
 #include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_number.h"
 #include "storage/mdx/key_expression.h"
+#include "storage/mdx/mdx_production_index.h"
 #include "storage/platform/file_names.h"
 #include "storage/text/code_page.h"
 #include "storage/text/letter_case.h"
@@ -61,7 +62,7 @@ void DbfDataSet::closeIndexFiles() {
 }
 
 void DbfDataSet::openIndexFiles(const std::vector<std::string>& names, bool failWhenOpen) {
-    auto set = std::make_unique<MdxIndexSet>(TablePath());
+    auto set = std::make_unique<mdx::MdxIndexSet>(TablePath(), handler_->fields());
     const std::string folder = tableFolder();
     for (const std::string& name : names) {
         const std::string path = resolveIndexFileName(name, folder);
@@ -77,26 +78,23 @@ void DbfDataSet::openIndexFiles(const std::vector<std::string>& names, bool fail
         if (!isMdx(path)) {
             raise(DbfErrorKind::Argument, "Index file %s is not an .mdx file", path, path);
         }
-        mdx::MdxOpenOptions options;
-        options.shared = !exclusive_;
-        options.readWrite = !readOnly_;
-        options.lockProtocol = lockProtocol_;
-        options.tableName = baseName(TablePath());
-        options.fields = handler_->fields();
-        set->add(mdx::MdxIndex::open(path, std::move(options)));
-        // A production index opened on a table that does not know it yet: the table
-        // header says so from now on, so that the index is kept and opened again.
-        if (text::equalIgnoringCase(path, mdx::productionIndexPath(handler_->fileName())) &&
-            !(handler_->tableFlags() & kDbfFlagProductionIndex) && !readOnly_) {
-            handler_->refreshHeader();
-            handler_->setTableFlags(handler_->tableFlags() | kDbfFlagProductionIndex);
-            handler_->rewriteHeader();
-        }
+        set->openFile(path, mdx::indexOptionsFor(*handler_));
+        markWhenProductionIndex(path);
     }
     closeIndexFiles();
     if (set->fileCount() > 0) {
         indexSet_ = set.get();
         handler_->setIndexSet(std::move(set));
+    }
+}
+
+void DbfDataSet::markWhenProductionIndex(const std::string& indexPath) {
+    // A production index opened or built on a table that does not know it yet: the table
+    // header says so from now on, so that the index is kept and opened again. Both paths
+    // come from the table's folder as the dataset resolves it (the handler's own name is
+    // made absolute, an index path in a relative folder is not).
+    if (!readOnly_ && text::equalIgnoringCase(indexPath, mdx::productionIndexPath(TablePath()))) {
+        mdx::markProductionIndex(*handler_);
     }
 }
 
@@ -245,13 +243,9 @@ void DbfDataSet::CreateTag(const std::string& indexFile, const std::string& tagN
     if (trimmed(tagName).empty()) {
         raise(DbfErrorKind::NotFound, "Cannot find index tag %s", tagName, path);
     }
-    mdx::MdxOpenOptions options;
-    options.shared = !exclusive_;
-    options.readWrite = !readOnly_;
+    mdx::MdxOpenOptions options = mdx::indexOptionsFor(*handler_);
     options.createIfMissing = true;
-    options.lockProtocol = lockProtocol_;
     options.tableName = baseName(TablePath());
-    options.fields = handler_->fields();
     auto file = mdx::MdxIndex::open(path, std::move(options));
 
     mdx::MdxTagDefinition definition;
@@ -282,12 +276,7 @@ void DbfDataSet::CreateTag(const std::string& indexFile, const std::string& tagN
         throw;
     }
     file->close();
-    if (text::equalIgnoringCase(path, mdx::productionIndexPath(handler_->fileName())) &&
-        !(handler_->tableFlags() & kDbfFlagProductionIndex) && !readOnly_) {
-        handler_->refreshHeader();
-        handler_->setTableFlags(handler_->tableFlags() | kDbfFlagProductionIndex);
-        handler_->rewriteHeader();
-    }
+    markWhenProductionIndex(path);
     busy_ = false;
     First();
 }

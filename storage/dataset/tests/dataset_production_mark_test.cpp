@@ -1,0 +1,63 @@
+// The table header's production index mark (byte 28, bit 0), which the dataset sets when
+// it builds or opens the table's production index, whatever form the table's folder has.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dataset_test_support.h"
+
+namespace {
+
+using datasettest::dataSet;
+using datasettest::makeTable;
+using datasettest::readText;
+using datasettest::TempDir;
+
+constexpr std::size_t kFlagsOffset = 28;
+
+bool marked(const TempDir& dir) {
+    return (readText(dir.file("INN.DBF")).at(kFlagsOffset) & 0x01) != 0;
+}
+
+void clearMark(const TempDir& dir) {
+    std::fstream file(dir.file("INN.DBF"), std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(kFlagsOffset);
+    file.put('\0');
+}
+
+TEST(DataSetProductionMark, SetByTheProductionIndexOnlyAndNotWhenReadOnly) {
+    struct Case {
+        const char* name;
+        bool relativeFolder;  // DatabaseName relative to the current directory
+    };
+    const Case cases[] = {{"absolute folder", false}, {"relative folder", true}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        makeTable(dir, "INN.DBF", {{"INN", 'C', 10, 0}}, {{"2000"}, {"1000"}});
+        const std::string folder =
+            c.relativeFolder ? std::filesystem::relative(dir.folder()).string() : dir.folder();
+        auto open = [&](bool readOnly) {
+            auto table = dataSet(dir, "INN");
+            table->SetDatabaseName(folder);
+            table->SetReadOnly(readOnly);
+            table->Open();
+            return table;
+        };
+        {
+            auto table = open(false);
+            table->CreateTag("OTHER.mdx", "BYINN", "INN", "", 1, 0);
+            EXPECT_FALSE(marked(dir)) << c.name << ": another index file";
+            table->CreateTag("INN.mdx", "IND", "INN", "", 1, 0);
+            EXPECT_TRUE(marked(dir)) << c.name << ": tag built into the production index";
+        }
+        clearMark(dir);
+        open(true)->OpenIndex("INN.mdx", "IND");
+        EXPECT_FALSE(marked(dir)) << c.name << ": read-only dataset";
+        open(false)->OpenIndex("inn.MDX", "IND");
+        EXPECT_TRUE(marked(dir)) << c.name << ": production index opened";
+    }
+}
+
+}  // namespace
