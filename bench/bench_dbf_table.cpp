@@ -1,6 +1,7 @@
 // Benchmarks of the table engine on the water-body layout (16 fields, 345-byte records):
 // a natural-order scan of 1,000,000 records reading every field, the append rate of a
-// shared table, and random go by record number.
+// shared table, random go by record number, and a walk of 100,000 records in the order of
+// a production index tag (record reads without the read-ahead buffer).
 //
 //   bench_dbf_table --make-table=PATH [--records=N]   writes the benchmark table and exits
 //   bench_dbf_table [benchmark flags]                  runs the benchmarks; the table is
@@ -22,6 +23,8 @@
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/mdx/mdx_index.h"
+#include "storage/mdx/mdx_production_index.h"
 #include "storage/platform/os_file.h"
 
 namespace {
@@ -33,6 +36,27 @@ constexpr std::uint32_t kRecords = 1000000;
 
 std::string scratchFolder() {
     return std::filesystem::temp_directory_path().string();  // TMPDIR when set
+}
+
+// The files this run made, removed when the program ends (the list holds its own copies
+// of the names: a static path may be gone by then).
+class ScratchFiles {
+  public:
+    ~ScratchFiles() {
+        for (const std::string& path : paths_) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    }
+    void add(std::string path) { paths_.push_back(std::move(path)); }
+
+  private:
+    std::vector<std::string> paths_;
+};
+
+ScratchFiles& scratchFiles() {
+    static ScratchFiles files;
+    return files;
 }
 
 // Fills the current record of `table` with the values of water body i.
@@ -95,8 +119,8 @@ const std::string& benchTable() {
         }
         const std::string made =
             scratchFolder() + "/bench_dbf_" + std::to_string(::getpid()) + ".dbf";
+        scratchFiles().add(made);
         makeTable(made, kRecords);
-        std::atexit([] { std::filesystem::remove(benchTable()); });
         return made;
     }();
     return path;
@@ -180,6 +204,52 @@ void BM_RandomGo(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RandomGo)->Unit(benchmark::kMicrosecond);
+
+// A table of 100,000 water bodies with tag IND on ID in its production index, made once
+// in TMPDIR. The IDs group the records by i % 1000, so that the tag visits them 1000
+// records apart, as a name order visits a table filled in another order.
+const std::string& taggedTable() {
+    static const std::string path = [] {
+        const std::string made =
+            scratchFolder() + "/bench_dbf_tag_" + std::to_string(::getpid()) + ".dbf";
+        scratchFiles().add(made);
+        scratchFiles().add(storage::mdx::productionIndexPath(made));
+        makeTable(made, 100000);
+        storage::DbfHandler table(made, false, true);
+        table.open();
+        storage::mdx::MdxOpenOptions options = storage::mdx::indexOptionsFor(table);
+        options.createIfMissing = true;
+        auto index = storage::mdx::MdxIndex::open(storage::mdx::productionIndexPath(made), options);
+        index->addTag({"IND", "ID", "", true, false}, table.recordScan(false), table.recordCount());
+        index->close();
+        storage::mdx::markProductionIndex(table);
+        table.close();
+        return made;
+    }();
+    return path;
+}
+
+// The whole table in the order of tag IND, shared (as the programs open it), reading the
+// ID and name of every record.
+void BM_TagOrderWalk(benchmark::State& state) {
+    storage::DbfHandler table(taggedTable(), true, false);
+    table.open();
+    storage::mdx::MdxIndexSet* tags =
+        storage::mdx::attachProductionIndex(table, storage::mdx::ProductionIndexUse::Read);
+    tags->selectTag("IND");
+    std::uint64_t records = 0;
+    for (auto _ : state) {
+        std::size_t textBytes = 0;
+        for (table.go(storage::kDbfGoTop); !table.eof(); table.go(storage::kDbfGoNext)) {
+            textBytes += table.textView(1).size() + table.textView(3).size();
+            ++records;
+        }
+        benchmark::DoNotOptimize(textBytes);
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TagOrderWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -97,15 +98,46 @@ void DbfDiskFile::closeFile() noexcept {
     }
     unlockAll();
     DbfFileRegistry::remove(this);
+    dropMapping();
     file_.close();
 }
 
+void DbfDiskFile::dropMapping() noexcept {
+    mapping_.unmap();
+    sizeSeen_ = 0;
+    mappingRefused_ = false;
+}
+
 std::uint64_t DbfDiskFile::fileSize() const {
-    return file_.size();
+    sizeSeen_ = file_.size();
+    return sizeSeen_;
 }
 
 std::size_t DbfDiskFile::readBytes(std::uint64_t offset, void* buffer, std::size_t length) const {
     return file_.readAt(offset, buffer, length);
+}
+
+std::size_t DbfDiskFile::readMapped(std::uint64_t offset, void* buffer, std::size_t length) {
+    const std::uint64_t end = offset + length;
+    if (end > sizeSeen_ || mappingRefused_) {
+        return readBytes(offset, buffer, length);  // past the size seen last: the file decides
+    }
+    if (end > mapping_.length() && !mapping_.map(file_, sizeSeen_)) {
+        mappingRefused_ = true;
+        return readBytes(offset, buffer, length);
+    }
+    if (mapping_.copyOut(offset, buffer, length)) {
+        // Past the end of a file cut shorter, the rest of its last page reads as zeros: a
+        // range that ends in a zero byte may reach past such an end, so the file decides.
+        if (length == 0 || static_cast<const char*>(buffer)[length - 1] != 0) {
+            return length;
+        }
+        return readBytes(offset, buffer, length);
+    }
+    // Cut shorter by another program: nothing mapped is trusted until the next size check.
+    mapping_.unmap();
+    sizeSeen_ = 0;
+    return readBytes(offset, buffer, length);
 }
 
 void DbfDiskFile::writeBytes(std::uint64_t offset, const void* buffer, std::size_t length) {
@@ -123,6 +155,8 @@ void DbfDiskFile::flushFile() {
 
 void DbfDiskFile::truncateFile(std::uint64_t size) {
     requireFullAccess("Truncate");
+    mapping_.unmap();
+    sizeSeen_ = std::min(sizeSeen_, size);
     file_.truncate(size);
     written_ = true;
 }
@@ -132,6 +166,7 @@ void DbfDiskFile::renameFile(const std::string& newName) {
     if (file_.isOpen()) {
         unlockAll();
         DbfFileRegistry::remove(this);
+        dropMapping();
         file_.closeChecked();
     }
     platform::renameFile(fileName_, target);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/platform/file_mapping.h"
 #include "storage/platform/os_file.h"
 
 namespace storage {
@@ -13,6 +14,26 @@ namespace storage {
 // be locked again by nested work). A shared file (others may open it too) locks through
 // the operating system; an exclusive one has the file to itself, so its locks succeed
 // without touching the file. Every open DbfDiskFile is listed in DbfFileRegistry.
+//
+// Mapped reads (readMapped): the file's bytes below the size that fileSize() saw last are
+// also read through a read-only shared mapping of the file (platform/file_mapping.h), a
+// memory copy instead of a system call. The mapping shares the system's cache of the file,
+// so a record another program rewrites is seen at once, as with a read at an offset.
+//
+//   0                          size seen last        end of the file now
+//   |---- copied from the mapping ---|---- read at an offset ----|
+//
+// The mapping is made on the first mapped read, grown when a later size check finds the
+// file longer (records appended by others become reachable only through such a check,
+// the header refresh), and dropped when the file is closed, renamed or truncated by us.
+// A file cut shorter by another program since the last check makes the copy fail (no
+// crash): the mapping is dropped, the read goes to the file and reports what it finds,
+// and mapped reads resume after the next size check. Bytes past the new end that share
+// a page with it read as zeros instead, so a range whose last byte is zero is read from
+// the file as well: every read gives what a read at an offset gives. Where no mapping can
+// be made (a network file system, no address space) every read goes to the file. A table
+// opened exclusively checks the size only when it is opened: records it appends itself
+// are read at their offsets until it is opened again.
 class DbfDiskFile {
   public:
     // `name` is made a full path unless it already is one.
@@ -38,6 +59,10 @@ class DbfDiskFile {
 
     std::uint64_t fileSize() const;
     std::size_t readBytes(std::uint64_t offset, void* buffer, std::size_t length) const;
+    // Reads like readBytes, through the mapping where it may (see above).
+    std::size_t readMapped(std::uint64_t offset, void* buffer, std::size_t length);
+    // The bytes the mapping covers now; 0 when there is none.
+    std::uint64_t mappedLength() const { return mapping_.length(); }
     void writeBytes(std::uint64_t offset, const void* buffer, std::size_t length);
     void flushFile();
     // Needs full access ("%s requires full access to file %s" with "Truncate").
@@ -65,11 +90,16 @@ class DbfDiskFile {
     platform::OsFile& osFile() { return file_; }
 
   private:
+    void dropMapping() noexcept;
+
     std::string fileName_;
     bool existedAtStart_ = false;
     bool shared_;
     bool readWrite_;
     platform::OsFile file_;
+    platform::FileMapping mapping_;
+    mutable std::uint64_t sizeSeen_ = 0;  // by the last fileSize(): the limit of mapped reads
+    bool mappingRefused_ = false;         // the system would not map this open of the file
     std::uint64_t lockOffset_ = 0;
     std::uint64_t lockLength_ = 0;
     int lockCount_ = 0;

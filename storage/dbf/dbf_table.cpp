@@ -137,7 +137,7 @@ void DbfTable::raiseRecordNumber(std::int64_t n) const {
 }
 
 void DbfTable::readRecordAt(std::uint32_t n, char* into) {
-    if (readBytes(recordOffset(n), into, layout_.recordLength) != layout_.recordLength) {
+    if (readMapped(recordOffset(n), into, layout_.recordLength) != layout_.recordLength) {
         DbfErrorContext context;
         context.file = fileName();
         context.offset = recordOffset(n);

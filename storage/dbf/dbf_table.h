@@ -114,7 +114,8 @@ class DbfTable : public DbfDiskFile {
     void clearChangedFlags();
 
   protected:
-    // Reads record n into `into` ("Error on Read of file %s" when it is not all there).
+    // Reads record n into `into` ("Error on Read of file %s" when it is not all there),
+    // through the file's mapping where it may (DbfDiskFile::readMapped).
     virtual void readRecordAt(std::uint32_t n, char* into);
     // Writes record n from `from`, followed by 0x1A when `withEndMark`.
     virtual void writeRecordAt(std::uint32_t n, const char* from, bool withEndMark);

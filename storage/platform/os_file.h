@@ -96,6 +96,8 @@ class OsFile {
     bool tryClaimOpenMode(OpenShare share);
 
   private:
+    friend class FileMapping;  // maps the descriptor
+
     OsFile(int fd, std::string path, bool readWrite)
         : fd_(fd), path_(std::move(path)), readWrite_(readWrite) {}
 
