@@ -5,6 +5,7 @@
 
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/text_helpers.h"
+#include "waterbook/core/seas_and_oceans.h"
 
 namespace demo {
 namespace {
@@ -47,27 +48,6 @@ std::string Line(const std::string& code, const std::string& name) {
 
 }  // namespace
 
-const std::vector<SeaRow>& SeaRows() {
-    static const std::vector<SeaRow> rows = {
-        {"00Б00000115000000000010", "Балтийское море"},
-        {"00В00000115000000000010", "Черное море"},
-        {"00Г00000115000000000010", "Азовское море"},
-        {"00Д00000115000000000010", "Каспийское море"},
-        {"00Ж00000115000000000010", "Беринговое море"},
-        {"00З00000115000000000010", "Чукотское море"},
-        {"00К00000115000000000010", "Восточно-Сибирское море"},
-        {"00Л00000115000000000010", "Охотское море"},
-        {"00М00000115000000000010", "Японское море"},
-        {"00Н00000115000000000010", "Баренцево море"},
-        {"00П00000115000000000010", "Белое море"},
-        {"00Р00000115000000000010", "Море Лаптевых"},
-        {"00С00000115000000000010", "Карское море"},
-        {"00Т00000115000000000010", "Тихий океан"},
-        {"00Ф00000115000000000010", "Северный Ледовитый океан"},
-    };
-    return rows;
-}
-
 std::string SiteCodeOf(const std::string& code) {
     std::string site;
     for (const auto& [from, count] : {std::pair{0, 2}, {2, 2}, {4, 2}, {6, 3}}) {
@@ -104,9 +84,9 @@ std::vector<std::string> SiteTreeLines(const std::map<std::string, std::string>&
         lines.push_back(Line(code, name));
     }
     lines.push_back(cp1251("00  Моря и океаны"));
-    for (const SeaRow& sea : SeaRows()) {
+    for (const std::vector<std::string>& sea : waterbook::SeaAndOceanRecords()) {
         std::string line = "\t";  // the seas are sites right under their group
-        line.append(SiteCodeOf(cp1251(sea.id))).append("  ").append(cp1251(sea.name));
+        line.append(SiteCodeOf(sea[0])).append("  ").append(sea[2]);
         lines.push_back(std::move(line));
     }
     return lines;

@@ -9,14 +9,6 @@
 // group of seas and oceans after 21 top-level nodes.
 namespace demo {
 
-struct SeaRow {
-    const char* id;    // UTF-8
-    const char* name;  // UTF-8
-};
-
-// The fifteen fixed rows of seas and oceans.
-const std::vector<SeaRow>& SeaRows();
-
 // The site code (AA.BB.CC.DDD) of a water-body code.
 std::string SiteCodeOf(const std::string& waterBodyCode);
 

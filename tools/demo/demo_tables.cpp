@@ -6,6 +6,7 @@
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_slots.h"
 #include "tools/demo/demo_site_tree.h"
+#include "waterbook/core/seas_and_oceans.h"
 #include "waterbook/core/water_body_table.h"
 
 namespace demo {
@@ -47,10 +48,8 @@ int WriteWaterBodies(const std::string& folder, const std::vector<CsvRow>& objec
             true);
         ++count;
     }
-    for (const SeaRow& sea : SeaRows()) {
-        toolkit::AppendRow(
-            {toolkit::cp1251(sea.id), "", toolkit::cp1251(sea.name), "", "", "", "0", "0", "0"},
-            true);
+    for (const std::vector<std::string>& sea : waterbook::SeaAndOceanRecords()) {
+        toolkit::AppendRow(sea, true);
         ++count;
     }
     toolkit::AppendRow({waterbook::kVersionRecordId, DemoVersionText()}, true);
