@@ -188,7 +188,10 @@ std::string readFieldText(const DbfHandler& handler, const DbfFieldDefinition& f
     switch (field.kind) {
         case DbfFieldKind::Text: {
             std::string value(handler.textView(n));
-            return translate ? text::cp866ToCp1251(value) : value;
+            if (translate) {
+                text::cp866ToCp1251InPlace(value.data(), value.size());
+            }
+            return value;
         }
         case DbfFieldKind::Float:
             return floatText(handler.number(n));
