@@ -10,30 +10,23 @@
 #include "partybook/core/office_entries.h"
 #include "partybook/core/okved_list.h"
 #include "toolkit/core/date_text.h"
+#include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/qt_text.h"
 
 namespace partybook {
 namespace {
 
 using toolkit::fromQString;
+using toolkit::MakeWidget;
 using toolkit::toQString;
-
-template <typename Widget>
-Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 // A caption on the left of a row of the form.
 void Caption(QWidget* parent, const char* name, const char* text, int top) {
-    auto* label = Make<QLabel>(parent, name, 10, top + 3, 145, 17);
-    label->setText(QString::fromUtf8(text));
+    toolkit::MakeCaption(parent, name, 10, top + 3, 145, text);
 }
 
 QLineEdit* Edit(QWidget* parent, const char* name, int left, int top, int width, int maxLength) {
-    auto* edit = Make<QLineEdit>(parent, name, left, top, width, 23);
+    auto* edit = MakeWidget<QLineEdit>(parent, name, left, top, width, 23);
     edit->setReadOnly(true);
     if (maxLength > 0) {
         edit->setMaxLength(maxLength);
@@ -42,7 +35,7 @@ QLineEdit* Edit(QWidget* parent, const char* name, int left, int top, int width,
 }
 
 QLabel* ErrorLabel(QWidget* parent, const char* name, int left, int top) {
-    auto* label = Make<QLabel>(parent, name, left, top + 3, 200, 17);
+    auto* label = MakeWidget<QLabel>(parent, name, left, top + 3, 200, 17);
     label->setStyleSheet("color: red; font-weight: bold;");
     return label;
 }
@@ -50,7 +43,7 @@ QLabel* ErrorLabel(QWidget* parent, const char* name, int left, int top) {
 // A list that shows the field's text and selects its item; disabled, like every list of
 // the form.
 QComboBox* List(QWidget* parent, const char* name, int left, int top, int width) {
-    auto* box = Make<QComboBox>(parent, name, left, top, width, 23);
+    auto* box = MakeWidget<QComboBox>(parent, name, left, top, width, 23);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setEnabled(false);
@@ -114,11 +107,11 @@ void TfmNewVP::buildControls() {
     Caption(this, "Label11", "Фактический адрес:", 310);
     Efadr = Edit(this, "Efadr", 160, 310, 530, 0);
     Caption(this, "Label12", "БВУ:", 340);
-    CBbvu = Make<QComboBox>(this, "CBbvu", 160, 340, 530, 23);
+    CBbvu = MakeWidget<QComboBox>(this, "CBbvu", 160, 340, 530, 23);
     CBbvu->setMaxVisibleItems(16);
     CBbvu->setEnabled(false);
     Caption(this, "Label13", "ОВР:", 370);
-    CBovr = Make<QComboBox>(this, "CBovr", 160, 370, 530, 23);
+    CBovr = MakeWidget<QComboBox>(this, "CBovr", 160, 370, 530, 23);
     CBovr->setMaxVisibleItems(16);
     CBovr->setEnabled(false);
     Caption(this, "Label14", "Сотрудник:", 400);
@@ -126,10 +119,10 @@ void TfmNewVP::buildControls() {
     Caption(this, "Label15", "Дата:", 430);
     PBdat = Edit(this, "PBdat", 160, 430, 100, 0);
     PBdat->setInputMask("99.99.9999;_");
-    Bzap = Make<QPushButton>(this, "Bzap", 480, 476, 100, 30);
+    Bzap = MakeWidget<QPushButton>(this, "Bzap", 480, 476, 100, 30);
     Bzap->setText(QString::fromUtf8("Записать"));
     Bzap->setEnabled(false);
-    Botm = Make<QPushButton>(this, "Botm", 588, 476, 100, 30);
+    Botm = MakeWidget<QPushButton>(this, "Botm", 588, 476, 100, 30);
     Botm->setText(QString::fromUtf8("Отмена"));
 
     for (QLineEdit* checked : {Einn, Eokpo, Eogrn}) {

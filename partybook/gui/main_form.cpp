@@ -22,42 +22,20 @@
 #include "partybook/gui/row_list_model.h"
 #include "toolkit/core/show_info.h"
 #include "toolkit/gui/conf_form.h"
+#include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/qt_text.h"
 
 namespace partybook {
 namespace {
 
+using toolkit::IsEnterKey;
+using toolkit::MakeButton;
+using toolkit::MakeCaption;
+using toolkit::MakeWidget;
 using toolkit::toQString;
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
-}
-
-template <typename Widget>
-Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width) {
-    return Make<QLabel>(parent, name, left, top, width, 17);
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
-                        int width, int height) {
-    auto* button = Make<QPushButton>(parent, name, left, top, width, height);
-    button->setText(Utf8(caption));
-    return button;
-}
-
-bool IsEnter(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) {
-        return false;
-    }
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 }  // namespace
@@ -81,41 +59,39 @@ const RowList& TfmMain::rowList() const {
 }
 
 void TfmMain::buildControls() {
-    Label1 = MakeLabel(this, "Label1", 8, 9, 40);
-    Label1->setText(Utf8("БВУ:"));
-    CBB = Make<QComboBox>(this, "CBB", 50, 6, 300, 23);
+    Label1 = MakeCaption(this, "Label1", 8, 9, 40, "БВУ:");
+    CBB = MakeWidget<QComboBox>(this, "CBB", 50, 6, 300, 23);
     for (const std::string& name : administrationNames()) {
         CBB->addItem(toQString(name));
     }
     CBB->setMaxVisibleItems(16);
     Bbdel = MakeButton(this, "Bbdel", "X", 354, 6, 23, 23);
-    Label2 = MakeLabel(this, "Label2", 392, 9, 55);
-    Label2->setText(Utf8("Регион:"));
-    CBR = Make<QComboBox>(this, "CBR", 450, 6, 360, 23);
+    Label2 = MakeCaption(this, "Label2", 392, 9, 55, "Регион:");
+    CBR = MakeWidget<QComboBox>(this, "CBR", 450, 6, 360, 23);
     CBR->setMaxVisibleItems(20);
     Brdel = MakeButton(this, "Brdel", "X", 814, 6, 23, 23);
-    CBRsort = Make<QCheckBox>(this, "CBRsort", 846, 8, 190, 19);
+    CBRsort = MakeWidget<QCheckBox>(this, "CBRsort", 846, 8, 190, 19);
     CBRsort->setText(Utf8("сортировка по коду"));
     CBRsort->setChecked(true);
 
-    Lpname = MakeLabel(this, "Lpname", 8, 38, 1024);
+    Lpname = MakeCaption(this, "Lpname", 8, 38, 1024);
     QFont bold = Lpname->font();
     bold.setBold(true);
     Lpname->setFont(bold);
-    Linn = MakeLabel(this, "Linn", 8, 60, 250);
-    Lokpo = MakeLabel(this, "Lokpo", 260, 60, 200);
-    Lokpf = MakeLabel(this, "Lokpf", 460, 60, 120);
-    Lokfs = MakeLabel(this, "Lokfs", 580, 60, 120);
-    Lokved = MakeLabel(this, "Lokved", 700, 60, 170);
-    Lokonx = MakeLabel(this, "Lokonx", 870, 60, 165);
-    Logrn = MakeLabel(this, "Logrn", 8, 80, 250);
-    Ltip = MakeLabel(this, "Ltip", 260, 80, 120);
-    Lerr = MakeLabel(this, "Lerr", 460, 80, 570);
+    Linn = MakeCaption(this, "Linn", 8, 60, 250);
+    Lokpo = MakeCaption(this, "Lokpo", 260, 60, 200);
+    Lokpf = MakeCaption(this, "Lokpf", 460, 60, 120);
+    Lokfs = MakeCaption(this, "Lokfs", 580, 60, 120);
+    Lokved = MakeCaption(this, "Lokved", 700, 60, 170);
+    Lokonx = MakeCaption(this, "Lokonx", 870, 60, 165);
+    Logrn = MakeCaption(this, "Logrn", 8, 80, 250);
+    Ltip = MakeCaption(this, "Ltip", 260, 80, 120);
+    Lerr = MakeCaption(this, "Lerr", 460, 80, 570);
     Lerr->setStyleSheet("color: red; font-weight: bold;");
-    Luadr = MakeLabel(this, "Luadr", 8, 100, 1024);
-    Lfadr = MakeLabel(this, "Lfadr", 8, 120, 1024);
+    Luadr = MakeCaption(this, "Luadr", 8, 100, 1024);
+    Lfadr = MakeCaption(this, "Lfadr", 8, 120, 1024);
 
-    LB = Make<QListView>(this, "LB", 0, 144, 1040, 330);
+    LB = MakeWidget<QListView>(this, "LB", 0, 144, 1040, 330);
     model_ = new RowListModel(this);
     LB->setModel(model_);
     LB->setUniformItemSizes(true);
@@ -128,26 +104,26 @@ void TfmMain::buildControls() {
     LB->installEventFilter(this);
 
     // The office list the settings dialog and the details form take their offices from.
-    sp_bvu0 = Make<QListWidget>(this, "sp_bvu0", 0, 144, 100, 100);
+    sp_bvu0 = MakeWidget<QListWidget>(this, "sp_bvu0", 0, 144, 100, 100);
     for (const std::string& item : officeItems()) {
         sp_bvu0->addItem(toQString(item));
     }
     sp_bvu0->setVisible(false);
 
-    EP = Make<QLineEdit>(this, "EP", 4, 482, 200, 23);
+    EP = MakeWidget<QLineEdit>(this, "EP", 4, 482, 200, 23);
     EP->installEventFilter(this);
     Bp = MakeButton(this, "Bp", "Найти", 210, 481, 80, 25);
     Bpp = MakeButton(this, "Bpp", "Продолжить", 295, 481, 95, 25);
     Bpp->setEnabled(false);
-    Linf = MakeLabel(this, "Linf", 398, 485, 260);
+    Linf = MakeCaption(this, "Linf", 398, 485, 260);
     Linf->setStyleSheet("color: red; font-weight: bold;");
-    CBsort = Make<QCheckBox>(this, "CBsort", 665, 484, 180, 19);
+    CBsort = MakeWidget<QCheckBox>(this, "CBsort", 665, 484, 180, 19);
     CBsort->setText(Utf8("сортировка по ИНН"));
     CBsort->setChecked(true);
-    CBfil = Make<QCheckBox>(this, "CBfil", 850, 484, 90, 19);
+    CBfil = MakeWidget<QCheckBox>(this, "CBfil", 850, 484, 90, 19);
     CBfil->setText(Utf8("фильтр"));
 
-    Bconf = Make<QToolButton>(this, "Bconf", 4, 516, 32, 32);
+    Bconf = MakeWidget<QToolButton>(this, "Bconf", 4, 516, 32, 32);
     Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Bconf->setToolTip(Utf8("Настройка"));
     Bnew = MakeButton(this, "Bnew", "Новый ", 400, 518, 95, 30);
@@ -158,11 +134,8 @@ void TfmMain::buildControls() {
     BitBtn2 = MakeButton(this, "BitBtn2", "Выбрать", 820, 518, 100, 30);
     Bexit = MakeButton(this, "Bexit", "Выход", 928, 518, 100, 30);
 
-    QWidget* order[] = {CBB, Bbdel,  CBR,   Brdel, CBRsort, LB,    EP,   Bp,
-                        Bpp, CBsort, CBfil, Bcorr, BitBtn2, Bexit, Bconf};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        setTabOrder(order[i], order[i + 1]);
-    }
+    toolkit::ChainTabOrder({CBB, Bbdel, CBR, Brdel, CBRsort, LB, EP, Bp, Bpp, CBsort, CBfil, Bcorr,
+                            BitBtn2, Bexit, Bconf});
 }
 
 void TfmMain::connectHandlers() {
@@ -246,11 +219,7 @@ void TfmMain::LoadList() {
 }
 
 int TfmMain::selectedRow() const {
-    const QModelIndex current = LB->currentIndex();
-    if (!current.isValid() || !LB->selectionModel()->isSelected(current)) {
-        return -1;
-    }
-    return current.row();
+    return toolkit::SelectedRow(LB);
 }
 
 void TfmMain::selectRow(int row) {
@@ -404,7 +373,7 @@ void TfmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (IsEnter(event)) {
+    if (IsEnterKey(event)) {
         if (watched == LB) {
             BitBtn2Click();
             return true;

@@ -9,23 +9,14 @@
 #include <QToolButton>
 
 #include "toolkit/core/choose_file.h"
+#include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/qt_text.h"
 
 namespace toolkit {
 namespace {
 
-template <typename Widget>
-Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
-    QLabel* label = Make<QLabel>(parent, name, left, top, 140, 17);
-    label->setText(QString::fromUtf8(text));
-    return label;
+    return MakeCaption(parent, name, left, top, 140, text);
 }
 
 void MakeBold(QWidget* widget) {
@@ -51,35 +42,35 @@ TfmConf::TfmConf(ConfProgram program, ConfSettings settings, QWidget* parent)
     setFixedSize(560, 250);
 
     Label1 = MakeLabel(this, "Label1", "Путь к справочникам:", 10, 12);
-    Edirsp = Make<QLineEdit>(this, "Edirsp", 150, 8, 360, 23);
+    Edirsp = MakeWidget<QLineEdit>(this, "Edirsp", 150, 8, 360, 23);
     Edirsp->setReadOnly(true);
     Edirsp->installEventFilter(this);
-    Bosn = Make<QToolButton>(this, "Bosn", 516, 8, 26, 23);
+    Bosn = MakeWidget<QToolButton>(this, "Bosn", 516, 8, 26, 23);
     Bosn->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     Label2 = MakeLabel(this, "Label2", "БВУ:", 10, 44);
-    CBbvu = Make<QComboBox>(this, "CBbvu", 150, 40, 392, 23);
+    CBbvu = MakeWidget<QComboBox>(this, "CBbvu", 150, 40, 392, 23);
     CBbvu->setMaxVisibleItems(16);
     CBbvu->installEventFilter(this);
     Label3 = MakeLabel(this, "Label3", "ОВР:", 10, 76);
-    CBovr = Make<QComboBox>(this, "CBovr", 150, 72, 392, 23);
+    CBovr = MakeWidget<QComboBox>(this, "CBovr", 150, 72, 392, 23);
     CBovr->setMaxVisibleItems(16);
     Label4 = MakeLabel(this, "Label4", "Сотрудник:", 10, 108);
-    Esotr = Make<QLineEdit>(this, "Esotr", 150, 104, 392, 23);
-    Breind = Make<QPushButton>(this, "Breind", 10, 140, 150, 27);
+    Esotr = MakeWidget<QLineEdit>(this, "Esotr", 150, 104, 392, 23);
+    Breind = MakeWidget<QPushButton>(this, "Breind", 10, 140, 150, 27);
     Breind->setText(QString::fromUtf8("Переиндексация"));
-    Lreind = Make<QLabel>(this, "Lreind", 170, 140, 372, 27);
+    Lreind = MakeWidget<QLabel>(this, "Lreind", 170, 140, 372, 27);
     Lreind->setText(QString::fromUtf8("Переиндексация завершена"));
     Lreind->setStyleSheet("color: blue; font-weight: bold;");
     Lreind->setWordWrap(true);
     Lreind->setVisible(false);
-    Btest = Make<QPushButton>(this, "Btest", 10, 175, 150, 27);
+    Btest = MakeWidget<QPushButton>(this, "Btest", 10, 175, 150, 27);
     Btest->setText(QString::fromUtf8("Проверить соединение"));
-    Ltest = Make<QLabel>(this, "Ltest", 170, 175, 372, 27);
+    Ltest = MakeWidget<QLabel>(this, "Ltest", 170, 175, 372, 27);
     MakeBold(Ltest);
-    Bzap = Make<QPushButton>(this, "Bzap", 330, 212, 100, 30);
+    Bzap = MakeWidget<QPushButton>(this, "Bzap", 330, 212, 100, 30);
     Bzap->setText(QString::fromUtf8("Записать"));
     MakeBold(Bzap);
-    Bexit = Make<QPushButton>(this, "Bexit", 442, 212, 100, 30);
+    Bexit = MakeWidget<QPushButton>(this, "Bexit", 442, 212, 100, 30);
     Bexit->setText(QString::fromUtf8("Выход"));
     MakeBold(Bexit);
     Bzap->setAutoDefault(false);

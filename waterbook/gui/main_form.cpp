@@ -18,6 +18,7 @@
 #include "toolkit/core/show_info.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/conf_form.h"
+#include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/qt_text.h"
 #include "waterbook/core/text_search.h"
 #include "waterbook/gui/fixed_row_delegate.h"
@@ -27,30 +28,14 @@
 namespace waterbook {
 namespace {
 
+using toolkit::IsEnterKey;
+using toolkit::MakeButton;
+using toolkit::MakeCaption;
+using toolkit::MakeWidget;
 using toolkit::toQString;
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
-}
-
-template <typename Widget>
-Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* widget = new Widget(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width = 210) {
-    return Make<QLabel>(parent, name, left, top, width, 17);
-}
-
-bool IsEnter(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) {
-        return false;
-    }
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 }  // namespace
@@ -72,34 +57,31 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
 TfmMain::~TfmMain() = default;
 
 void TfmMain::buildControls() {
-    Label1 = MakeLabel(this, "Label1", 7, 4, 152);
-    Label1->setText(Utf8("Водохозяйственный участок:"));
+    Label1 = MakeCaption(this, "Label1", 7, 4, 152, "Водохозяйственный участок:");
     QFont narrow = Label1->font();  // the caption must end before EVHU
     narrow.setPixelSize(10);
     Label1->setFont(narrow);
-    EVHU = Make<QLineEdit>(this, "EVHU", 160, 0, 458, 21);
+    EVHU = MakeWidget<QLineEdit>(this, "EVHU", 160, 0, 458, 21);
     EVHU->setReadOnly(true);
-    BVHU = Make<QPushButton>(this, "BVHU", 625, 0, 21, 21);
-    BVHU->setText("...");
-    BxVHU = Make<QPushButton>(this, "BxVHU", 649, 0, 21, 21);
-    BxVHU->setText("X");
-    Ltip1 = MakeLabel(this, "Ltip1", 684, 4, 130);
+    BVHU = MakeButton(this, "BVHU", "...", 625, 0, 21, 21);
+    BxVHU = MakeButton(this, "BxVHU", "X", 649, 0, 21, 21);
+    Ltip1 = MakeCaption(this, "Ltip1", 684, 4, 130);
 
-    Lcat = MakeLabel(this, "Lcat", 8, 52, 214);
-    Ltip = MakeLabel(this, "Ltip", 223, 52, 590);
-    Lntom = MakeLabel(this, "Lntom", 8, 76);
-    Lvtom = MakeLabel(this, "Lvtom", 224, 76);
-    Lnomvo = MakeLabel(this, "Lnomvo", 440, 76, 230);
-    Ldop = MakeLabel(this, "Ldop", 680, 76, 130);
-    Lmest = MakeLabel(this, "Lmest", 8, 100, 800);
-    Lvpad = MakeLabel(this, "Lvpad", 8, 124, 425);
-    Lgvk = MakeLabel(this, "Lgvk", 440, 124, 235);
-    Lnew = MakeLabel(this, "Lnew", 680, 124, 130);
+    Lcat = MakeCaption(this, "Lcat", 8, 52, 214);
+    Ltip = MakeCaption(this, "Ltip", 223, 52, 590);
+    Lntom = MakeCaption(this, "Lntom", 8, 76, 210);
+    Lvtom = MakeCaption(this, "Lvtom", 224, 76, 210);
+    Lnomvo = MakeCaption(this, "Lnomvo", 440, 76, 230);
+    Ldop = MakeCaption(this, "Ldop", 680, 76, 130);
+    Lmest = MakeCaption(this, "Lmest", 8, 100, 800);
+    Lvpad = MakeCaption(this, "Lvpad", 8, 124, 425);
+    Lgvk = MakeCaption(this, "Lgvk", 440, 124, 235);
+    Lnew = MakeCaption(this, "Lnew", 680, 124, 130);
 
-    Memo1 = Make<QPlainTextEdit>(this, "Memo1", 2, 140, 185, 89);
+    Memo1 = MakeWidget<QPlainTextEdit>(this, "Memo1", 2, 140, 185, 89);
     Memo1->setVisible(false);
 
-    LB = Make<QListView>(this, "LB", 0, 148, 797, 269);
+    LB = MakeWidget<QListView>(this, "LB", 0, 148, 797, 269);
     model_ = new QStringListModel(this);
     LB->setModel(model_);
     LB->setUniformItemSizes(true);
@@ -112,36 +94,28 @@ void TfmMain::buildControls() {
     LB->setItemDelegate(new FixedRowDelegate(15, LB));
     LB->installEventFilter(this);
 
-    EP = Make<QLineEdit>(this, "EP", 1, 427, 121, 21);
+    EP = MakeWidget<QLineEdit>(this, "EP", 1, 427, 121, 21);
     EP->installEventFilter(this);
-    Bp = Make<QPushButton>(this, "Bp", 131, 428, 75, 25);
-    Bp->setText(Utf8("Найти"));
-    Bpp = Make<QPushButton>(this, "Bpp", 213, 428, 84, 25);
-    Bpp->setText(Utf8("Продолжить"));
+    Bp = MakeButton(this, "Bp", "Найти", 131, 428, 75, 25);
+    Bpp = MakeButton(this, "Bpp", "Продолжить", 213, 428, 84, 25);
     Bpp->setEnabled(false);
-    Linf = MakeLabel(this, "Linf", 301, 433, 290);
+    Linf = MakeCaption(this, "Linf", 301, 433, 290);
     Linf->setStyleSheet("color: red; font-weight: bold;");
-    CBsort = Make<QCheckBox>(this, "CBsort", 596, 428, 135, 17);
+    CBsort = MakeWidget<QCheckBox>(this, "CBsort", 596, 428, 135, 17);
     CBsort->setText(Utf8("сортировка по коду"));
-    CBfil = Make<QCheckBox>(this, "CBfil", 736, 428, 80, 17);
+    CBfil = MakeWidget<QCheckBox>(this, "CBfil", 736, 428, 80, 17);
     CBfil->setText(Utf8("фильтр"));
-    Bconf = Make<QToolButton>(this, "Bconf", 2, 458, 32, 32);
+    Bconf = MakeWidget<QToolButton>(this, "Bconf", 2, 458, 32, 32);
     Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Bconf->setToolTip(Utf8("Настройка"));
     Bconf->setFocusPolicy(Qt::NoFocus);  // a tool button, outside the tab order
-    Brun = Make<QPushButton>(this, "Brun", 430, 458, 75, 25);
-    Brun->setText(Utf8("Обновить"));
+    Brun = MakeButton(this, "Brun", "Обновить", 430, 458, 75, 25);
     Brun->setVisible(false);
-    BitBtn2 = Make<QPushButton>(this, "BitBtn2", 602, 458, 100, 30);
-    BitBtn2->setText(Utf8("Выбрать"));
-    Bexit = Make<QPushButton>(this, "Bexit", 710, 458, 100, 30);
-    Bexit->setText(Utf8("Выход"));
+    BitBtn2 = MakeButton(this, "BitBtn2", "Выбрать", 602, 458, 100, 30);
+    Bexit = MakeButton(this, "Bexit", "Выход", 710, 458, 100, 30);
 
-    QWidget* order[] = {EVHU, BVHU, BxVHU, Brun,  Bexit,   Memo1, LB,
-                        EP,   Bp,   Bpp,   CBfil, BitBtn2, CBsort};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        setTabOrder(order[i], order[i + 1]);
-    }
+    toolkit::ChainTabOrder(
+        {EVHU, BVHU, BxVHU, Brun, Bexit, Memo1, LB, EP, Bp, Bpp, CBfil, BitBtn2, CBsort});
 
     connect(BVHU, &QPushButton::clicked, this, [this] { BVHUClick(BVHU); });
     connect(BxVHU, &QPushButton::clicked, this, [this] { BVHUClick(BxVHU); });
@@ -236,11 +210,7 @@ void TfmMain::setRows(std::vector<std::string> rows, const std::vector<std::stri
 }
 
 int TfmMain::selectedRow() const {
-    const QModelIndex current = LB->currentIndex();
-    if (!current.isValid() || !LB->selectionModel()->isSelected(current)) {
-        return -1;
-    }
-    return current.row();
+    return toolkit::SelectedRow(LB);
 }
 
 void TfmMain::selectRow(int row) {
@@ -375,7 +345,7 @@ void TfmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (IsEnter(event)) {
+    if (IsEnterKey(event)) {
         if (watched == LB) {
             BexitClick(LB);
             return true;

@@ -19,23 +19,12 @@
 #include "toolkit/core/show_info.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
+#include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/qt_text.h"
 #include "waterbook/core/text_search.h"
 #include "waterbook/core/water_body_table.h"
 
 namespace waterbook {
-namespace {
-
-bool IsEnter(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) {
-        return false;
-    }
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-}  // namespace
-
 TfmSp_VHU::TfmSp_VHU(std::string& siteText, std::string listKind, std::string directoriesFolder,
                      QWidget* parent)
     : QDialog(parent),
@@ -213,7 +202,7 @@ void TfmSp_VHU::BppClick() {
 }
 
 bool TfmSp_VHU::eventFilter(QObject* watched, QEvent* event) {
-    if (IsEnter(event)) {
+    if (toolkit::IsEnterKey(event)) {
         if (watched == TV) {
             BrunClick();
             return true;

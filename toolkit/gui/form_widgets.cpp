@@ -1,0 +1,48 @@
+#include "toolkit/gui/form_widgets.h"
+
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+
+namespace toolkit {
+
+QLabel* MakeCaption(QWidget* parent, const char* name, int left, int top, int width,
+                    const char* text) {
+    auto* label = MakeWidget<QLabel>(parent, name, left, top, width, 17);
+    label->setText(QString::fromUtf8(text));
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
+                        int width, int height) {
+    auto* button = MakeWidget<QPushButton>(parent, name, left, top, width, height);
+    button->setText(QString::fromUtf8(caption));
+    return button;
+}
+
+bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void ChainTabOrder(std::initializer_list<QWidget*> order) {
+    QWidget* const* widget = order.begin();
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        QWidget::setTabOrder(widget[i], widget[i + 1]);
+    }
+}
+
+int SelectedRow(const QListView* list) {
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid() || !list->selectionModel()->isSelected(current)) {
+        return -1;
+    }
+    return current.row();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <initializer_list>
+
+class QEvent;
+class QLabel;
+class QListView;
+class QPushButton;
+
+// The pieces every fixed-layout form of the programs is built from: controls placed at the
+// positions of the offices' forms under the names their handlers use, the Enter key, the
+// tab order, and the selected row of a list.
+namespace toolkit {
+
+template <typename Widget>
+Widget* MakeWidget(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// A one-line caption (17 pixels high); `text` is UTF-8 and may be empty.
+QLabel* MakeCaption(QWidget* parent, const char* name, int left, int top, int width,
+                    const char* text = "");
+// A push button with a UTF-8 caption.
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
+                        int width, int height);
+
+// Whether the event is a press of Enter, on the main keyboard or the keypad.
+bool IsEnterKey(const QEvent* event);
+
+// Tab moves through the widgets in the order given.
+void ChainTabOrder(std::initializer_list<QWidget*> order);
+
+// The row of the list's current item when it is selected, otherwise -1.
+int SelectedRow(const QListView* list);
+
+}  // namespace toolkit
