@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,8 +59,14 @@ TfmMain::~TfmMain() = default;
 
 void TfmMain::buildControls() {
     Label1 = MakeCaption(this, "Label1", 7, 4, 152, "Водохозяйственный участок:");
-    QFont narrow = Label1->font();  // the caption must end before EVHU
-    narrow.setPixelSize(10);
+    // The caption must end before EVHU: the font shrinks until the whole text fits.
+    QFont narrow = Label1->font();
+    for (int pixels = 10; pixels > 7; --pixels) {
+        narrow.setPixelSize(pixels);
+        if (QFontMetrics(narrow).horizontalAdvance(Label1->text()) <= Label1->width()) {
+            break;
+        }
+    }
     Label1->setFont(narrow);
     EVHU = MakeWidget<QLineEdit>(this, "EVHU", 160, 0, 458, 21);
     EVHU->setReadOnly(true);
