@@ -46,13 +46,6 @@ bool isMdx(const std::string& path) {
     return path.size() > 4 && text::equalIgnoringCase(path.substr(path.size() - 4), ".mdx");
 }
 
-// The file name without folder and extension, for the header of a new index file.
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.substr(0, name.find('.'));
-}
-
 }  // namespace
 
 void DbfDataSet::closeIndexFiles() {
@@ -244,8 +237,7 @@ void DbfDataSet::CreateTag(const std::string& indexFile, const std::string& tagN
         raise(DbfErrorKind::NotFound, "Cannot find index tag %s", tagName, path);
     }
     mdx::MdxOpenOptions options = mdx::indexOptionsFor(*handler_);
-    options.createIfMissing = true;
-    options.tableName = baseName(TablePath());
+    options.createIfMissing = true;  // its header names the table as indexOptionsFor does
     auto file = mdx::MdxIndex::open(path, std::move(options));
 
     mdx::MdxTagDefinition definition;

@@ -60,4 +60,15 @@ TEST(DataSetProductionMark, SetByTheProductionIndexOnlyAndNotWhenReadOnly) {
     }
 }
 
+// A new index file's header (bytes 4-11) names its table: the file name without folder and
+// extension, dots inside the name kept, as the engine's own tools write it.
+TEST(DataSetProductionMark, NewIndexFileNamesTheTableWithoutOnlyItsExtension) {
+    TempDir dir;
+    makeTable(dir, "A.B.DBF", {{"INN", 'C', 10, 0}}, {{"2000"}});
+    auto table = dataSet(dir, "A.B.DBF");
+    table->Open();
+    table->CreateTag("A.B.mdx", "IND", "INN", "", 1, 0);
+    EXPECT_EQ(readText(dir.file("A.B.mdx")).substr(4, 8), std::string("A.B\0\0\0\0\0", 8));
+}
+
 }  // namespace
