@@ -4,13 +4,13 @@
 
 #include "partybook/core/administration_code.h"
 #include "partybook/core/identifier_checks.h"
-#include "partybook/core/import_folder.h"
 #include "partybook/core/sheet_rows.h"
 #include "partybook/core/water_user.h"
 #include "partybook/core/xls_workbook.h"
 #include "storage/platform/file_names.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/import_work_folder.h"
 #include "toolkit/core/show_info.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_names.h"
@@ -22,6 +22,8 @@ namespace partybook {
 namespace {
 
 constexpr int kImportSlot = 1;
+// The prefix of the work folders in the directories folder.
+constexpr char kWorkFolderPrefix[] = "INN-import-";
 constexpr int kWaterUserSheet = 4;
 constexpr std::size_t kKindCell = 10;  // column 11
 
@@ -108,7 +110,7 @@ bool buildFromSpreadsheet(const std::string& directoriesFolder,
         return false;
     }
 
-    const ImportFolder work(directoriesFolder);
+    const toolkit::ImportWorkFolder work(directoriesFolder, kWorkFolderPrefix);
     const std::string table = work.path() + std::string(kInnTable);
     std::string fieldList(kInnFieldList);
     if (!toolkit::MaintainTable(1, table, fieldList, std::string(kInnTag), std::string(kInnTagKey),

@@ -18,8 +18,8 @@
 // The table is created with a unique tag IND (of several rows with one INN only the first
 // reaches the tag) and built in a work folder inside the directories folder; INN.DBF and
 // its index arrive in the directories folder only when the import has finished
-// (import_folder.h). An import that fails leaves no INN.DBF behind, so the next start with
-// "NEW" tries again. An index built later, when the index file is missing, keeps every
+// (toolkit/core/import_work_folder.h). An import that fails leaves no INN.DBF behind, so the next
+// start with "NEW" tries again. An index built later, when the index file is missing, keeps every
 // record (unique option 1).
 namespace partybook {
 

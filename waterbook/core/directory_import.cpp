@@ -1,17 +1,11 @@
 #include "waterbook/core/directory_import.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
+#include <optional>
 
 #include "storage/dbf/dbf_error.h"
-#include "storage/platform/file_names.h"
-#include "storage/platform/os_file.h"
-#include "storage/text/code_page.h"
 #include "toolkit/core/cp1251.h"
-#include "toolkit/core/folders.h"
+#include "toolkit/core/import_work_folder.h"
 #include "toolkit/core/table_maintenance.h"
-#include "toolkit/core/table_names.h"
 #include "toolkit/core/table_slots.h"
 #include "waterbook/core/central_query.h"
 #include "waterbook/core/import_query.h"
@@ -31,19 +25,8 @@ struct ImportFailed {
 
 struct ImportStopped {};
 
-// State 1: the work folder, with a trailing separator (Windows-1251).
-std::string CreateWorkFolder(const std::string& folder) {
-    std::string pattern = storage::platform::osPath(folder + ".svogvr_import_XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw ImportFailed{toolkit::cp1251("Нельзя создать временную папку в ") + folder};
-    }
-    return storage::text::utf8ToCp1251(pattern) + toolkit::kDirectorySeparator;
-}
-
-void RemoveWorkFolder(const std::string& workFolder) {
-    std::error_code ignored;
-    std::filesystem::remove_all(storage::platform::osPath(workFolder), ignored);
-}
+// The prefix of the work folders in the directories folder.
+constexpr char kWorkFolderPrefix[] = ".svogvr_import_";
 
 // State 2.
 std::int64_t FillTable(const std::string& tablePath, const std::string& connectionString,
@@ -76,14 +59,6 @@ std::int64_t FillTable(const std::string& tablePath, const std::string& connecti
     return count;
 }
 
-// States 3 and 4.
-void MoveIntoPlace(const std::string& workFolder, const std::string& folder) {
-    const std::string workTable = workFolder + kTableFile;
-    const std::string table = folder + kTableFile;
-    storage::platform::renameFile(toolkit::IndexFileName(workTable), toolkit::IndexFileName(table));
-    storage::platform::renameFile(workTable, table);
-}
-
 void CloseMainSlot() {
     if (toolkit::SlotTable(kMainSlot) != nullptr) {
         toolkit::SelectSlot(kMainSlot);
@@ -101,11 +76,15 @@ std::string NothingWrittenText() {
 ImportOutcome ImportDirectory(const std::string& folder, const std::string& connectionString,
                               const ImportProgress& progress, std::vector<std::string>& log) {
     ImportOutcome outcome;
-    std::string workFolder;
+    std::optional<toolkit::ImportWorkFolder> workFolder;
     try {
-        workFolder = CreateWorkFolder(folder);
-        outcome.rows = FillTable(workFolder + kTableFile, connectionString, progress);
-        MoveIntoPlace(workFolder, folder);
+        try {
+            workFolder.emplace(folder, kWorkFolderPrefix);
+        } catch (const storage::DbfError&) {
+            throw ImportFailed{toolkit::cp1251("Нельзя создать временную папку в ") + folder};
+        }
+        outcome.rows = FillTable(workFolder->path() + kTableFile, connectionString, progress);
+        workFolder->moveInPlace(kTableFile);
         log.push_back(toolkit::cp1251("SVOGVR.DBF, всего ") + std::to_string(outcome.rows) +
                       toolkit::cp1251(" записей"));
         outcome.result = ImportResult::Done;
@@ -121,9 +100,7 @@ ImportOutcome ImportDirectory(const std::string& folder, const std::string& conn
     if (outcome.result != ImportResult::Done) {
         CloseMainSlot();
     }
-    if (!workFolder.empty()) {
-        RemoveWorkFolder(workFolder);
-    }
+    workFolder.reset();
     return outcome;
 }
 

@@ -10,7 +10,8 @@
 // folder of its own and put into place only when it is complete, so that an import that
 // fails leaves nothing a later start could take for the directory.
 //
-// States of the files (F is a new folder ".svogvr_import_XXXXXX" in the directories folder):
+// States of the files (F is a new work folder ".svogvr_import_XXXXXXXX" in the directories
+// folder, toolkit/core/import_work_folder.h):
 //   1  F created; no "svogvr.dbf" in the directories folder (the caller checked)
 //   2  F/SVOGVR.DBF and its index F/SVOGVR.mdx created with tag IND (key ID), opened in
 //      slot 1, filled row by row with the index maintained, the seas added, slot 1 closed
@@ -19,7 +20,8 @@
 //   4  F/SVOGVR.DBF renamed into the folder: from here on the directory exists, complete
 //   5  F removed
 // A failure or a stop in states 1 to 3 removes F and leaves no table in the folder, so the
-// next start with "NEW" imports again. A crash may leave F behind; nothing reads it.
+// next start with "NEW" imports again. A crash may leave F behind; nothing reads it, and
+// the next import removes it.
 namespace waterbook {
 
 // Called with the count of rows appended so far (every few hundred rows and at the end of
