@@ -27,6 +27,7 @@ std::string settingsPath(const std::string& workingDirectory);
 
 // Creates "partybook.ini" when it is missing, then reads it. `workingDirectory` is the
 // process's current directory without a trailing separator (toolkit::WorkingDirectory).
+// A file that cannot be created is reported (ui().showError) and read as missing.
 PartybookSettings readSettings(const std::string& workingDirectory);
 
 // True when INN.DBF is in the directories folder, or may be built there (argument "NEW").

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "partybook/tests/temp_folder.h"
 #include "partybook/tests/test_texts.h"
 #include "toolkit/core/recording_ui.h"
@@ -37,6 +39,20 @@ TEST(StartupSettings, ExistingFileIsReadAndMissingKeysTakeDefaults) {
     EXPECT_EQ(settings.BVU, "-1");
     EXPECT_EQ(settings.BR, "2,5,0");
     EXPECT_FALSE(folder.exists("partybook.ini")) << "the existing file is used";
+}
+
+TEST(StartupSettings, AFileThatCannotBeWrittenIsReportedAndTheDefaultsRead) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() + "/partybook.ini.new");  // blocks the write
+    toolkit::RecordingUi ui;
+    toolkit::ScopedUi scoped(ui);
+    const PartybookSettings settings = readSettings(folder.path());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, toolkit::MessageKind::Error);
+    EXPECT_EQ(ui.messages()[0].text, "Unable to write to " + folder.path() + "/partybook.ini");
+    EXPECT_EQ(settings.SP, folder.path() + "/");
+    EXPECT_EQ(settings.BVU, "-1");
+    EXPECT_FALSE(folder.exists("partybook.ini"));
 }
 
 TEST(StartupSettings, DirectoryTableMissing) {

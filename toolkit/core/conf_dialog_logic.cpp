@@ -87,14 +87,19 @@ void ConfDialogLogic::save(const std::string& folderText, int administration, in
     const std::string bvu = std::to_string(administration);
     const std::string ovr = std::to_string(division);
     const std::string sotr = TrimText(employee);
-    settings_.file->write("PATH", "SP", folder);
-    *settings_.folder = folder;
-    settings_.file->write("SAVE", "BVU", bvu);
-    settings_.file->write("SAVE", "OVR", ovr);
-    settings_.file->write("SAVE", "SOTR", sotr);
-    *settings_.bvu = bvu;
-    *settings_.ovr = ovr;
-    *settings_.sotr = sotr;
+    try {
+        settings_.file->write("PATH", "SP", folder);
+        *settings_.folder = folder;
+        settings_.file->write("SAVE", "BVU", bvu);
+        *settings_.bvu = bvu;
+        settings_.file->write("SAVE", "OVR", ovr);
+        *settings_.ovr = ovr;
+        settings_.file->write("SAVE", "SOTR", sotr);
+        *settings_.sotr = sotr;
+    } catch (const SettingsError& error) {
+        ui().showError(error.what());
+        return;
+    }
     if (program_.beforeRestart) {
         program_.beforeRestart();
     }

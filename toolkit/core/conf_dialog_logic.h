@@ -67,6 +67,8 @@ class ConfDialogLogic {
     std::string testConnection(const std::string& folderText) const;
 
     // "Записать": writes the four keys, updates the settings in memory, runs the start-up.
+    // A settings file that cannot be written is reported (ui().showError); the keys not yet
+    // written keep their values, in the file and in memory, and the start-up does not run.
     void save(const std::string& folderText, int administration, int division,
               const std::string& employee);
 

@@ -20,6 +20,9 @@ struct FileRequest {
     std::string filter;
     int filterIndex = 1;
     std::string fileName;  // preset in the file-name box
+    // False when only the chosen file's folder is wanted: the dialog then accepts a name
+    // that does not exist (the preset itself), so that an empty folder can be chosen.
+    bool mustExist = true;
     WindowHandle owner = nullptr;
 };
 

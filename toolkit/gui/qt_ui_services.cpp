@@ -64,7 +64,7 @@ std::optional<std::string> QtUiServices::chooseFile(const FileRequest& request) 
     QFileDialog dialog(ownerOf(request.owner));
     dialog.setObjectName(QStringLiteral("chooseFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!request.initialFolder.empty()) {
         dialog.setDirectory(toQString(request.initialFolder));

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -128,6 +129,34 @@ TEST_F(QtUiServicesTest, FileDialogOpensInTheFolderAndGivesTheChosenFile) {
 
     whenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(services_.chooseFile(request), std::nullopt);
+}
+
+TEST_F(QtUiServicesTest, AFolderIsChosenWithTheNameBoxAsPresetWhenNoFileMustExist) {
+    test_support::TempFolder temp;  // an empty folder: nothing in it to pick
+    FileRequest request;
+    request.initialFolder = cp1251(temp.path());
+    request.filter = cp1251("Dbase|*.DBF;*.DBT;*.MDX");
+    request.fileName = "Default";
+    request.mustExist = false;
+    bool warned = false;
+    whenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        // A refusal would come as a message box over the dialog: it is closed, and the
+        // dialog with it, so that the test ends either way.
+        QTimer::singleShot(200, [&warned, dialog] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warned = true;
+                box->done(QMessageBox::Ok);
+                QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+            }
+        });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const std::optional<std::string> chosen = services_.chooseFile(request);
+    QTest::qWait(300);  // the guard above has run before the next test
+    EXPECT_FALSE(warned) << "the preset name was refused";
+    EXPECT_EQ(chosen, cp1251(temp.path() + "/Default"));
 }
 
 TEST_F(QtUiServicesTest, BusyCursorNestsAndIsRestored) {

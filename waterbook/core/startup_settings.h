@@ -23,7 +23,8 @@ inline constexpr const char* kCentralServerHost = "TRPSERVER";
 inline constexpr const char* kCentralCatalogue = "TRP";
 
 // Step 2: the settings file of the working directory, created with its first-run values
-// when missing.
+// when missing. A file that cannot be created is reported (ui().showError) and read as
+// missing.
 toolkit::SettingsFile OpenSettingsFile(const std::string& workingDirectory);
 
 // Step 3.

@@ -108,6 +108,19 @@ TEST_F(ConfLogic, SavingWritesTheFourKeysThenRestarts) {
     EXPECT_TRUE(again.view().divisions.empty());
 }
 
+TEST_F(ConfLogic, ASettingsFileThatCannotBeWrittenIsReportedAndNothingRestarts) {
+    ConfDialogLogic logic = Make();
+    logic.activate();
+    std::filesystem::create_directory(temp_.path() + "/waterbook.ini.new");  // blocks the write
+    logic.save("/data/other/", 0, 1, "");
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0].kind, MessageKind::Error);
+    EXPECT_EQ(ui_.messages()[0].text, "Unable to write to " + temp_.path() + "/waterbook.ini");
+    EXPECT_EQ(file_.read("PATH", "SP", "?"), temp_.path()) << "the file keeps its values";
+    EXPECT_EQ(folder_, temp_.path() + "/") << "and so does the program";
+    EXPECT_TRUE(events_.empty()) << "no start-up over settings that were not saved";
+}
+
 TEST_F(ConfLogic, ConnectionTestLooksForTheMainTableOnly) {
     ConfDialogLogic logic = Make();
     const std::string folder = temp_.path() + "/";

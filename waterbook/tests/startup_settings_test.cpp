@@ -8,6 +8,7 @@
 
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/decimal_separator.h"
+#include "toolkit/core/recording_ui.h"
 #include "toolkit/tests/temp_folder.h"
 
 namespace waterbook {
@@ -53,6 +54,23 @@ TEST_F(StartupSettings, FirstRunWritesWaterbookIniWithItsDefaults) {
     EXPECT_EQ(toolkit::DecimalSeparator(), '.');
     EXPECT_TRUE(state.lists.rows.empty());
     EXPECT_TRUE(state.lists.log.empty());
+}
+
+TEST_F(StartupSettings, AFileThatCannotBeWrittenIsReportedAndTheDefaultsRead) {
+    toolkit::test_support::WorkingFolder working(temp_.path());
+    fs::create_directory(fs::path(temp_.path()) / "waterbook.ini.new");  // blocks the write
+    toolkit::RecordingUi ui;
+    toolkit::ScopedUi scoped(ui);
+    MainWindowState state;
+
+    RunSettingsSteps(state);
+
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, toolkit::MessageKind::Error);
+    EXPECT_EQ(ui.messages()[0].text, "Unable to write to " + temp_.path() + "/waterbook.ini");
+    EXPECT_EQ(state.settings.directoriesFolder, temp_.path() + "/");
+    EXPECT_EQ(state.settings.bvu, "0");
+    EXPECT_FALSE(fs::exists(fs::path(temp_.path()) / "waterbook.ini"));
 }
 
 TEST_F(StartupSettings, ReadsAnExistingFileWithDefaultsForMissingKeys) {
