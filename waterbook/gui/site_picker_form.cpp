@@ -41,6 +41,7 @@ TfmSp_VHU::TfmSp_VHU(std::string& siteText, std::string listKind, std::string di
     TV->setIndentation(19);
     TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TV->setExpandsOnDoubleClick(false);  // a double click chooses: BrunClick opens a group
     TV->installEventFilter(this);
     EP = new QLineEdit(this);
     EP->setObjectName("EP");

@@ -306,6 +306,13 @@ TEST_F(MainWindowGui, SitePickerFindsRefusesGroupsAndChoosesASite) {
         QTest::keyClick(tree, Qt::Key_Return);
         EXPECT_TRUE(group->isExpanded()) << "a group node is opened, not chosen";
         EXPECT_TRUE(picker->isVisible());
+        group->setExpanded(false);
+        // as a real double click comes: a click, then the second press as a double click
+        const QPoint onGroup = tree->visualItemRect(group).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, onGroup);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, onGroup);
+        EXPECT_TRUE(group->isExpanded()) << "a double click opens a group node too";
+        EXPECT_TRUE(picker->isVisible());
         search->clear();
         Type(search, "ПРЕГ");
         QTest::mouseClick(Child<QPushButton>(picker, "Bp"), Qt::LeftButton);
