@@ -54,7 +54,7 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
         table->Open();
         if (!missing) {
             try {
-                table->OpenIndex(indexPath, tagName);
+                table->OpenIndex(IndexFileList(indexPath), tagName);
                 table->DeleteTag(indexPath, tagName);
             } catch (const storage::DbfError&) {
                 // a tag that is not there yet is simply built
@@ -76,7 +76,7 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
     } else {
         table->Open();
         try {
-            table->OpenIndex(indexPath, tagName);
+            table->OpenIndex(IndexFileList(indexPath), tagName);
         } catch (const storage::DbfError&) {
             ShowInfo(cp1251(partybookMessage ? "DB08 Неверный индекс: " : "DB08 Неверный индех: ") +
                      tagName);

@@ -31,7 +31,7 @@ bool ExclusiveTable::open(const std::string& tablePath, const std::string& tag,
     const std::string indexPath = IndexFileName(tablePath);
     if (storage::platform::exists(indexPath)) {
         try {
-            table_->OpenIndex(indexPath, tag);
+            table_->OpenIndex(IndexFileList(indexPath), tag);
         } catch (const storage::DbfError&) {
             // the table stays usable in natural order
         }

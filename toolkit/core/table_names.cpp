@@ -28,6 +28,10 @@ std::string BackupTableName(const std::string& tablePath) {
     return withoutExtension(tablePath) + "_old.dbf";
 }
 
+std::string IndexFileList(const std::string& indexPath) {
+    return '"' + indexPath + '"';
+}
+
 std::string BackupIndexName(const std::string& tablePath) {
     return withoutExtension(tablePath) + "_old.mdx";
 }

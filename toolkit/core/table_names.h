@@ -9,6 +9,9 @@ namespace toolkit {
 std::string TableFileName(const std::string& path);
 // The production index: the table path with ".mdx" in place of its last four characters.
 std::string IndexFileName(const std::string& tablePath);
+// One index file as the index file list that OpenIndex takes: quoted, so that blanks, ","
+// and ";" in its folder's name stay part of the name.
+std::string IndexFileList(const std::string& indexPath);
 // Backups of a restructure: the table path without its last four characters + "_old.dbf"
 // and "_old.mdx".
 std::string BackupTableName(const std::string& tablePath);

@@ -144,7 +144,7 @@ bool OpenTable(const std::string& path, const std::string& tag) {
     }
     if (indexExists) {
         try {
-            table.OpenIndex(indexPath, tagName);
+            table.OpenIndex(IndexFileList(indexPath), tagName);
         } catch (const storage::DbfError&) {
             ShowInfo(cp1251("DB05 Неверный индех: ") + tagName);
             return false;

@@ -29,9 +29,11 @@ class TableMaintenance : public ::testing::Test {
         closeAllSlots();
     }
 
-    // A table of codes (KOD C(6), INN C(10)) with the given rows, no index.
-    std::string codeTable(const std::vector<std::pair<std::string, std::string>>& rows) {
-        const std::string path = folder_.path() + "/CODES.DBF";
+    // A table of codes (KOD C(6), INN C(10)) with the given rows, no index, in `folder`
+    // (Windows-1251; the temporary folder when empty).
+    std::string codeTable(const std::vector<std::pair<std::string, std::string>>& rows,
+                          const std::string& folder = "") {
+        const std::string path = (folder.empty() ? folder_.path() : folder) + "/CODES.DBF";
         std::string fields = "KOD,C,6,0;INN,C,10,0;";
         EXPECT_TRUE(MaintainTable(1, path, fields, "", "", true, true));
         SelectSlot(10);
@@ -106,6 +108,27 @@ TEST_F(TableMaintenance, BuildTagDeletesAnIndexTheTableDoesNotClaim) {
     EXPECT_TRUE(BuildTag(path, "IND", "KOD", 0)) << "flag set, file missing";
     EXPECT_EQ(inTagOrder(path, "IND", "KOD"), (std::vector<std::string>{"1", "2"}));
     EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(TableMaintenance, AFolderWithBlanksCommasAndSemicolonsKeepsItsIndex) {
+    // OpenIndex takes a list of files separated by these characters: the layer's own
+    // index file must reach it as one name.
+    const std::string folder = cp1251(folder_.path() + "/Мои справочники, 2026; копия");
+    fs::create_directory(folder_.path() + "/Мои справочники, 2026; копия");
+    const std::string path = codeTable({{"2", "b"}, {"1", "a"}, {"3", "c"}}, folder);
+    EXPECT_TRUE(BuildTag(path, "BYKOD", "KOD", 0));
+    EXPECT_EQ(inTagOrder(path, "BYKOD", "KOD"), (std::vector<std::string>{"1", "2", "3"}));
+    SelectSlot(10);
+    ASSERT_TRUE(OpenTable(path, "BYKOD"));
+    EXPECT_TRUE(SeekKey("3", false, true));
+    EXPECT_EQ(FieldText("INN"), "c");
+    DeleteRow();
+    CloseTable();
+    std::string unused;
+    EXPECT_TRUE(MaintainTable(2, path, unused, "", "", true, false)) << "pack";
+    EXPECT_EQ(tagsOf(path), "BYKOD|KOD;") << "the tags survive the pack";
+    EXPECT_EQ(inTagOrder(path, "BYKOD", "KOD"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
 }
 
 TEST_F(TableMaintenance, BuildTagRemovesTagsAndReportsBadOnes) {
