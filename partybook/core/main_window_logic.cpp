@@ -145,12 +145,14 @@ toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart)
         if (toolkit::SlotTable(kMainSlot) != nullptr) {
             toolkit::CloseTable();
         }
+        bool rebuilt = true;
         try {
             toolkit::BuildTag(path, tagName(), std::string(kInnTagKey), 1);
         } catch (const storage::DbfError& error) {
             toolkit::ui().showError(error.what());
+            rebuilt = false;
         }
-        toolkit::OpenTable(path, tagName());
+        return toolkit::OpenTable(path, tagName()) && rebuilt;
     };
     program.beforeRestart = [] {
         if (toolkit::SlotTable(toolkit::CurrentSlot()) != nullptr) {

@@ -81,7 +81,7 @@ std::string ConnectionTestRunningText() {
     return cp1251("Проверка соединения...");
 }
 
-void ConfDialogLogic::save(const std::string& folderText, int administration, int division,
+bool ConfDialogLogic::save(const std::string& folderText, int administration, int division,
                            const std::string& employee) {
     const std::string folder = TrimText(folderText);
     const std::string bvu = std::to_string(administration);
@@ -98,17 +98,18 @@ void ConfDialogLogic::save(const std::string& folderText, int administration, in
         *settings_.sotr = sotr;
     } catch (const SettingsError& error) {
         ui().showError(error.what());
-        return;
+        return false;
     }
     if (program_.beforeRestart) {
         program_.beforeRestart();
     }
     program_.restart();
+    return true;
 }
 
-void ConfDialogLogic::rebuildIndex() {
+bool ConfDialogLogic::rebuildIndex() {
     BusyCursor busy;
-    program_.rebuildIndex(*settings_.folder);
+    return program_.rebuildIndex(*settings_.folder);
 }
 
 }  // namespace toolkit

@@ -21,8 +21,9 @@ struct ConfProgram {
     // its source is missing (the program has shown its message then).
     std::function<std::optional<std::vector<std::string>>(const std::string& folder)> offices;
     // The index rebuild of "Переиндексация" (its BuildTag calls and the reopening of the main
-    // table in slot 1); the busy cursor is on meanwhile.
-    std::function<void(const std::string& folder)> rebuildIndex;
+    // table in slot 1); the busy cursor is on meanwhile. False when it failed (the program
+    // has shown why).
+    std::function<bool(const std::string& folder)> rebuildIndex;
     // Runs after the settings are written and before the start-up (partybook closes the
     // current slot's table); may be empty.
     std::function<void()> beforeRestart;
@@ -68,12 +69,13 @@ class ConfDialogLogic {
 
     // "Записать": writes the four keys, updates the settings in memory, runs the start-up.
     // A settings file that cannot be written is reported (ui().showError); the keys not yet
-    // written keep their values, in the file and in memory, and the start-up does not run.
-    void save(const std::string& folderText, int administration, int division,
+    // written keep their values, in the file and in memory, the start-up does not run, and
+    // the result is false.
+    bool save(const std::string& folderText, int administration, int division,
               const std::string& employee);
 
-    // "Переиндексация" under the busy cursor.
-    void rebuildIndex();
+    // "Переиндексация" under the busy cursor; false when it failed.
+    bool rebuildIndex();
 
     const ConfView& view() const { return view_; }
     const std::vector<std::string>& fullList() const { return fullList_; }

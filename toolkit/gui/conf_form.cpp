@@ -123,14 +123,14 @@ void TfmConf::BtestClick() {
 }
 
 void TfmConf::BzapClick() {
-    logic_.save(fromQString(Edirsp->text()), CBbvu->currentIndex(), CBovr->currentIndex(),
-                fromQString(Esotr->text()));
-    accept();
+    if (logic_.save(fromQString(Edirsp->text()), CBbvu->currentIndex(), CBovr->currentIndex(),
+                    fromQString(Esotr->text()))) {
+        accept();
+    }
 }
 
 void TfmConf::BreindClick() {
-    logic_.rebuildIndex();
-    Lreind->setVisible(true);
+    Lreind->setVisible(logic_.rebuildIndex());
 }
 
 void TfmConf::BexitClick() {

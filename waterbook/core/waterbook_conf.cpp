@@ -43,18 +43,20 @@ std::optional<std::vector<std::string>> ReadOffices(const std::string& folder) {
     return lines;
 }
 
-void RebuildIndexes(const std::string& folder) {
+bool RebuildIndexes(const std::string& folder) {
     toolkit::SelectSlot(kMainSlot);
     if (toolkit::SlotTable(kMainSlot) != nullptr) {
         toolkit::CloseTable();
     }
+    bool rebuilt = true;
     try {
         toolkit::BuildTag(folder + kTableFile, kIndexTag, kIndexKey, 0);
         toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
     } catch (const storage::DbfError& error) {
         toolkit::ui().showError(error.what());
+        rebuilt = false;
     }
-    toolkit::OpenTable(folder + kTableFile, kIndexTag);
+    return toolkit::OpenTable(folder + kTableFile, kIndexTag) && rebuilt;
 }
 
 }  // namespace waterbook

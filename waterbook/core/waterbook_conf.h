@@ -13,7 +13,8 @@ namespace waterbook {
 std::optional<std::vector<std::string>> ReadOffices(const std::string& folder);
 
 // "Переиндексация": tag IND of SVOGVR.DBF and tag KOD of BVUOVR.DBF rebuilt (unique), then
-// SVOGVR.DBF opened again in slot 1 with tag IND.
-void RebuildIndexes(const std::string& folder);
+// SVOGVR.DBF opened again in slot 1 with tag IND. False when a table could not be indexed
+// or opened (the message has been shown).
+bool RebuildIndexes(const std::string& folder);
 
 }  // namespace waterbook

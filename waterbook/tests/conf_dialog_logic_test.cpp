@@ -31,6 +31,7 @@ class ConfLogic : public ::testing::Test {
         };
         program.rebuildIndex = [this](const std::string&) {
             busyWhileRebuilding_ = ui_.busyDepth();
+            return rebuildSucceeds_;
         };
         program.beforeRestart = [this] { events_.push_back("before"); };
         program.restart = [this] {
@@ -53,6 +54,7 @@ class ConfLogic : public ::testing::Test {
                                  OfficeLine(cp1251("ОВР по Пермскому"), "0301")};
     std::vector<std::string> events_;
     int busyWhileRebuilding_ = 0;
+    bool rebuildSucceeds_ = true;
     RecordingUi ui_;
     ScopedUi installed_{ui_};
 };
@@ -86,7 +88,7 @@ TEST_F(ConfLogic, ActivationFillsTheBoxesAndSelectsTheSavedChoices) {
 TEST_F(ConfLogic, SavingWritesTheFourKeysThenRestarts) {
     ConfDialogLogic logic = Make();
     logic.activate();
-    logic.save(cp1251("  /data/Справочники/ "), 0, 1, cp1251(" Петров "));
+    EXPECT_TRUE(logic.save(cp1251("  /data/Справочники/ "), 0, 1, cp1251(" Петров ")));
     EXPECT_EQ(file_.read("PATH", "SP", "?"), cp1251("/data/Справочники/"));
     EXPECT_EQ(file_.read("SAVE", "BVU", "?"), "0");
     EXPECT_EQ(file_.read("SAVE", "OVR", "?"), "1");
@@ -112,7 +114,7 @@ TEST_F(ConfLogic, ASettingsFileThatCannotBeWrittenIsReportedAndNothingRestarts) 
     ConfDialogLogic logic = Make();
     logic.activate();
     std::filesystem::create_directory(temp_.path() + "/waterbook.ini.new");  // blocks the write
-    logic.save("/data/other/", 0, 1, "");
+    EXPECT_FALSE(logic.save("/data/other/", 0, 1, ""));
     ASSERT_EQ(ui_.messages().size(), 1u);
     EXPECT_EQ(ui_.messages()[0].kind, MessageKind::Error);
     EXPECT_EQ(ui_.messages()[0].text, "Unable to write to " + temp_.path() + "/waterbook.ini");
@@ -129,9 +131,11 @@ TEST_F(ConfLogic, ConnectionTestLooksForTheMainTableOnly) {
     EXPECT_EQ(logic.testConnection(folder), cp1251("Соединение установлено."));
     EXPECT_EQ(logic.testConnection(temp_.path()), cp1251("Ошибка соединения !!!"))
         << "the folder text is used as it stands";
-    logic.rebuildIndex();
+    EXPECT_TRUE(logic.rebuildIndex());
     EXPECT_EQ(busyWhileRebuilding_, 1);
     EXPECT_EQ(ui_.busyDepth(), 0);
+    rebuildSucceeds_ = false;
+    EXPECT_FALSE(logic.rebuildIndex()) << "the program's failure reaches the dialog";
 }
 
 }  // namespace

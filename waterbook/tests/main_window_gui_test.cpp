@@ -352,6 +352,13 @@ TEST_F(MainWindowGui, SettingsDialogTestsRebuildsSavesAndRestarts) {
         QTest::mouseClick(Child<QPushButton>(dialog, "Btest"), Qt::LeftButton);
         EXPECT_EQ(toolkit::fromQString(Child<QLabel>(dialog, "Ltest")->text()),
                   cp1251("Соединение установлено."));
+        fs::rename(fixture_.directories() / "SVOGVR.DBF", fixture_.directories() / "moved");
+        QTest::mouseClick(Child<QPushButton>(dialog, "Breind"), Qt::LeftButton);
+        EXPECT_FALSE(Child<QLabel>(dialog, "Lreind")->isVisible())
+            << "a rebuild without its table is not reported done";
+        EXPECT_FALSE(ui_.messages().empty()) << "the failure is reported";
+        ui_.clear();
+        fs::rename(fixture_.directories() / "moved", fixture_.directories() / "SVOGVR.DBF");
         fs::remove(fixture_.directories() / "SVOGVR.mdx");
         QTest::mouseClick(Child<QPushButton>(dialog, "Breind"), Qt::LeftButton);
         EXPECT_TRUE(Child<QLabel>(dialog, "Lreind")->isVisible());
