@@ -49,7 +49,7 @@ std::string nameOf(const std::string& workPath) {
 // and then either dies at once (no clean-up runs) or keeps the folder until released.
 class ImportProcess {
   public:
-    ImportProcess(const std::string& directories, bool dies) {
+    ImportProcess(const std::string& directories, bool dies) : dies_(dies) {
         int toParent[2];
         int toChild[2];
         if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) {
@@ -60,7 +60,7 @@ class ImportProcess {
             ::close(toParent[0]);
             ::close(toChild[1]);
             int status = 0;
-            {
+            try {  // the child never returns into the test framework
                 ImportWorkFolder work(directories, kPrefix);
                 const std::string name = nameOf(work.path()) + "\n";
                 status = ::write(toParent[1], name.data(), name.size()) ==
@@ -72,6 +72,8 @@ class ImportProcess {
                 }
                 char go = 0;
                 status |= ::read(toChild[0], &go, 1) == 1 ? 0 : 2;
+            } catch (...) {
+                status = 3;
             }
             ::_exit(status);
         }
@@ -95,8 +97,10 @@ class ImportProcess {
         if (pid_ <= 0) {
             return status_;
         }
-        const char go = 1;
-        [[maybe_unused]] const auto written = ::write(release_, &go, 1);
+        if (!dies_) {  // a process that died has no reader left: writing would raise SIGPIPE
+            const char go = 1;
+            [[maybe_unused]] const auto written = ::write(release_, &go, 1);
+        }
         ::close(release_);
         int status = 0;
         ::waitpid(pid_, &status, 0);
@@ -106,6 +110,7 @@ class ImportProcess {
     }
 
   private:
+    bool dies_;
     pid_t pid_ = 0;
     int release_ = -1;
     int status_ = -1;
