@@ -144,6 +144,7 @@ void DbfHandler::pack() {
             throw;
         }
         unlockTable();
+        platform::copyOwnerAndMode(fileName(), copyName);
         platform::renameFile(copyName, fileName());  // S2 -> S3
     } catch (...) {
         try {

@@ -206,6 +206,26 @@ void renameFile(const std::string& from, const std::string& to) {
     }
 }
 
+void copyOwnerAndMode(const std::string& from, const std::string& to) noexcept {
+    try {
+        const std::string source = osPath(from);
+        const std::string target = osPath(to);
+        struct stat original {};
+        if (::stat(source.c_str(), &original) != 0) {
+            return;
+        }
+        // group and owner apart: a user who may not give the file away may still give it
+        // the group, when a member of it
+        [[maybe_unused]] const int group =
+            ::chown(target.c_str(), static_cast<uid_t>(-1), original.st_gid);
+        [[maybe_unused]] const int owner =
+            ::chown(target.c_str(), original.st_uid, static_cast<gid_t>(-1));
+        [[maybe_unused]] const int mode = ::chmod(target.c_str(), original.st_mode & 07777);
+    } catch (...) {
+        // a name that cannot be converted: the file keeps what it was created with
+    }
+}
+
 void removeFile(const std::string& path) {
     const auto found = findExisting(path);
     if (!found) {

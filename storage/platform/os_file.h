@@ -112,6 +112,12 @@ void renameFile(const std::string& from, const std::string& to);
 // Deletes a file; a missing file is not an error. "Error writing to %s" on refusal.
 void removeFile(const std::string& path);
 
+// Gives the file `to` the owner, group and permission bits of the file `from`, as far as
+// this process may: a file that replaces another in a shared folder (a packed or
+// restructured table) must stay open to everyone the old one was open to. Changing the
+// owner needs privileges most users lack; each refusal is ignored, so is a missing file.
+void copyOwnerAndMode(const std::string& from, const std::string& to) noexcept;
+
 // The one place where a refusal of the operating system becomes an engine error:
 // `pattern` is the engine's message with one "%s" for the file name, `systemError` the
 // errno of the call. The kind follows the errno (missing file, lock conflict, other I/O).

@@ -107,6 +107,15 @@ void removeCopy(const RestructureFiles& files) {
     fs::removeFile(files.journal);
 }
 
+// The new table and index take the owner and permissions of the files they replace, so
+// that every user the old table was open to can still open it.
+void adoptOldOwnership(const RestructureFiles& files) {
+    fs::copyOwnerAndMode(files.backupTable, files.table);
+    if (fs::exists(files.backupIndex)) {
+        fs::copyOwnerAndMode(files.backupIndex, files.index);
+    }
+}
+
 // Brings an interrupted restructure to a state without N and J. True when it completed
 // one (the table now has the new fields).
 bool recover(const RestructureFiles& files) {
@@ -135,6 +144,7 @@ bool recover(const RestructureFiles& files) {
     }
     step(RestructureStep::BuildTags);
     BuildTagList(files.table, journal->tagList);
+    adoptOldOwnership(files);
     step(RestructureStep::RemoveJournal);
     fs::removeFile(files.journal);
     return true;
@@ -319,6 +329,7 @@ bool RestructureTable(const std::string& tablePath, const std::string& fieldList
         source.close();
         step(RestructureStep::BuildTags);
         BuildTagList(files.table, tagList);
+        adoptOldOwnership(files);
         step(RestructureStep::RemoveJournal);
         fs::removeFile(files.journal);
     } catch (const storage::DbfError& error) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,9 +132,19 @@ class Restructure : public ::testing::Test {
 
 TEST_F(Restructure, KeepsRowsAndBothTagsUnderTheirNames) {
     const auto rows = makeWaterTable(path_, 50);
+    ::chmod(path_.c_str(), 0660);  // the new files would be created rw-r--r-- under umask 022
+    ::chmod(files_.index.c_str(), 0640);
+    const mode_t umaskBefore = ::umask(022);
     RecordingUi ui;
     ScopedUi scoped(ui);
     ASSERT_TRUE(restructure());
+    ::umask(umaskBefore);
+    struct stat table {};
+    struct stat index {};
+    ASSERT_EQ(::stat(path_.c_str(), &table), 0);
+    ASSERT_EQ(::stat(files_.index.c_str(), &index), 0);
+    EXPECT_EQ(table.st_mode & 07777, 0660u) << "the table keeps its permissions";
+    EXPECT_EQ(index.st_mode & 07777, 0640u) << "and so does its index";
     expectRestructured(rows, "restructured");
     EXPECT_EQ(rowsOf(path_, {"CUDA"}).front(), "|") << "the new field starts blank";
     EXPECT_EQ(rowsOf(files_.backupTable, kCompared), rows) << "the backup keeps the old table";

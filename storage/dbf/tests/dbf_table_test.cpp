@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -399,6 +402,31 @@ TEST(DbfHandlerMaintenance, PackKeepsLiveRecordsAndReplacesTheFileAtomically) {
                             std::filesystem::directory_iterator()),
               1)
         << "no temporary file is left";
+}
+
+TEST(DbfHandlerMaintenance, PackedTableKeepsTheOwnerAndPermissionsOfTheOldOne) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 3, {2});
+    const mode_t umaskBefore = ::umask(022);  // a new file alone would get rw-r--r--
+    ::chmod(path.c_str(), 0660);
+    const bool privileged = ::geteuid() == 0;
+    if (privileged) {
+        ASSERT_EQ(::chown(path.c_str(), 12345, 23456), 0);
+    }
+    {
+        DbfHandler table(path, false, true);
+        table.open();
+        table.pack();
+        EXPECT_EQ(table.recordCount(), 2u);
+    }
+    ::umask(umaskBefore);
+    struct stat packed {};
+    ASSERT_EQ(::stat(path.c_str(), &packed), 0);
+    EXPECT_EQ(packed.st_mode & 07777, 0660u);
+    if (privileged) {
+        EXPECT_EQ(packed.st_uid, 12345u);
+        EXPECT_EQ(packed.st_gid, 23456u);
+    }
 }
 
 TEST(DbfHandlerMaintenance, TheTableNameNamesACompleteTableThroughoutAFailedPack) {
