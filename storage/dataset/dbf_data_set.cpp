@@ -239,9 +239,7 @@ void DbfDataSet::setFieldText(std::size_t index, std::string_view text) {
 }
 
 std::uint32_t DbfDataSet::RecNo() const {
-    if (!Active()) {
-        return 0;
-    }
+    requireOpen();
     const std::uint32_t n = handler_->recordNumber();
     return n <= handler_->recordCount() ? n : 0;
 }

@@ -105,7 +105,8 @@ class DbfDataSet {
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     std::uint32_t RecordCount();
-    // The current record's number (0 when there is none).
+    // The current record's number (0 when there is none); raises on a closed dataset, as
+    // RecordCount does.
     std::uint32_t RecNo() const;
 
     // Fields.

@@ -58,9 +58,16 @@ void DbfDataSet::Edit() {
         Append();
         return;
     }
-    handler_->go(static_cast<std::int32_t>(n));
     if (!handler_->lockRecord(n)) {
         raise(DbfErrorKind::LockConflict, "Record is locked by another user", TablePath(), n);
+    }
+    // Read under the lock from the file itself: another workstation's last change is the
+    // one edited, and nobody can change the record until Post or Cancel.
+    try {
+        handler_->reread(n);
+    } catch (const DbfError&) {
+        handler_->unlockTable();
+        throw;
     }
     state_ = DbfDataSetState::Edit;
 }
@@ -120,6 +127,9 @@ void DbfDataSet::Delete() {
               "the record is locked by another user");
     }
     try {
+        if (state_ != DbfDataSetState::Edit) {
+            handler_->reread(n);  // the deletion mark goes onto the record as it now is
+        }
         handler_->markDeleted();
     } catch (const DbfError& error) {
         handler_->unlockTable();

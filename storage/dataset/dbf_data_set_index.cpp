@@ -55,11 +55,16 @@ void DbfDataSet::closeIndexFiles() {
 }
 
 void DbfDataSet::openIndexFiles(const std::vector<std::string>& names, bool failWhenOpen) {
-    auto set = std::make_unique<mdx::MdxIndexSet>(TablePath(), handler_->fields());
+    // The list is checked whole before anything is closed; the files open now have to be
+    // closed before the list is opened (an exclusive dataset's files are its own alone).
     const std::string folder = tableFolder();
+    std::vector<std::string> paths;
     for (const std::string& name : names) {
         const std::string path = resolveIndexFileName(name, folder);
-        if (set->isOpen(path)) {
+        const bool listed = std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {
+            return text::equalIgnoringCase(p, path);
+        });
+        if (listed) {
             if (failWhenOpen) {
                 raise(DbfErrorKind::Argument, "Index file %s already open", path, path);
             }
@@ -71,10 +76,14 @@ void DbfDataSet::openIndexFiles(const std::vector<std::string>& names, bool fail
         if (!isMdx(path)) {
             raise(DbfErrorKind::Argument, "Index file %s is not an .mdx file", path, path);
         }
+        paths.push_back(path);
+    }
+    closeIndexFiles();
+    auto set = std::make_unique<mdx::MdxIndexSet>(TablePath(), handler_->fields());
+    for (const std::string& path : paths) {
         set->openFile(path, mdx::indexOptionsFor(*handler_));
         markWhenProductionIndex(path);
     }
-    closeIndexFiles();
     if (set->fileCount() > 0) {
         indexSet_ = set.get();
         handler_->setIndexSet(std::move(set));
@@ -249,12 +258,14 @@ void DbfDataSet::CreateTag(const std::string& indexFile, const std::string& tagN
     handler_->refreshHeader();
     const std::uint32_t count = handler_->recordCount();
     std::uint32_t phaseTotal = count;
+    int phase = 1;  // 1 reading the records, 2 writing the tag
     const mdx::MdxStatus status = [&](int a, std::uint32_t b, std::uint32_t c) {
         if (a < 0) {
             phaseTotal = c;
-            report(DbfWork::IndexBuild, DbfStatusKind::Start, static_cast<int>(b), 0, c);
+            phase = static_cast<int>(b);
+            report(DbfWork::IndexBuild, DbfStatusKind::Start, phase, 0, c);
         } else if (a == 0) {
-            report(DbfWork::IndexBuild, DbfStatusKind::End, 2, phaseTotal, phaseTotal);
+            report(DbfWork::IndexBuild, DbfStatusKind::End, phase, phaseTotal, phaseTotal);
         } else {
             report(DbfWork::IndexBuild, DbfStatusKind::Progress, a, b, phaseTotal);
         }

@@ -1,6 +1,7 @@
 #include "storage/dbf/dbf_handler.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "storage/dbf/dbf_error.h"
@@ -122,6 +123,21 @@ void DbfHandler::go(std::int32_t target) {
         found = step(onward);
     }
     blankIfOutside();
+}
+
+void DbfHandler::reread(std::uint32_t n) {
+    const bool readAheadBefore = readAheadOn_;
+    readAheadOn_ = false;  // the buffer's records stay; only this one is read anew
+    try {
+        go(static_cast<std::int32_t>(n));
+    } catch (...) {
+        readAheadOn_ = readAheadBefore;
+        throw;
+    }
+    readAheadOn_ = readAheadBefore;
+    if (recordNumber() == n) {
+        readAhead_.written(n, std::as_const(*this).recordBuffer());
+    }
 }
 
 void DbfHandler::skip(std::int32_t n) {

@@ -50,6 +50,10 @@ class DbfHandler : public DbfFieldLayer {
     // n = 0 re-reads the current record; otherwise |n| steps forward or back, stopping at
     // end-of-file or beginning-of-file.
     void skip(std::int32_t n);
+    // Goes to record n reading it from the file itself, past the read-ahead buffer (whose
+    // copy of the record is brought up to date): what a change of the record starts from,
+    // so that it never writes back an older image over another program's change.
+    void reread(std::uint32_t n);
 
     // Natural order: switches the read-ahead buffer on (when allowed).
     void selectNaturalOrder();

@@ -281,7 +281,15 @@ TEST(DataSetOrder, PackNeedsTheTableToItselfAndReportsProgress) {
     }
     auto table = dataSet(dir, "INN", true);
     table->Open();
+    std::vector<std::string> phases;  // the starts and ends of the build's two phases
+    table->SetOnStatus([&](const storage::DbfStatus& status) {
+        if (status.kind != storage::DbfStatusKind::Progress) {
+            phases.push_back((status.kind == storage::DbfStatusKind::Start ? "start " : "end ") +
+                             std::to_string(status.phase));
+        }
+    });
     table->CreateTag(dir.file("INN.mdx"), "IND", "INN", "", 1, 0);
+    EXPECT_EQ(phases, (Strings{"start 1", "end 1", "start 2", "end 2"}));
     table->OpenIndex(dir.file("INN.mdx"), "IND");
     std::vector<storage::DbfStatusKind> kinds;
     table->SetOnStatus([&](const storage::DbfStatus& status) {
@@ -301,14 +309,35 @@ TEST(DataSetOrder, PackNeedsTheTableToItselfAndReportsProgress) {
     EXPECT_FALSE(table->Find("1", false, true));
 }
 
-TEST(DataSetOrder, ClosedDataSetRefusesRecordCount) {
+TEST(DataSetOrder, ClosedDataSetRefusesRecordCountAndNumber) {
     TempDir dir;
     auto table = dataSet(dir, "");
     EXPECT_EQ(errorOf([&] { table->RecordCount(); }),
               "Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(errorOf([&] { table->RecNo(); }),
+              "Cannot perform this operation on a closed dataset");
     EXPECT_EQ(errorOf([&] { table->Open(); }), "Table name missing");
     table->SetTableName("NONE");
     EXPECT_EQ(errorOf([&] { table->Open(); }), "Cannot find file " + dir.file("NONE.DBF"));
+}
+
+TEST(DataSetOrder, AnExclusiveDataSetOpensItsIndexAgain) {
+    // The index files open are closed before the list is opened: an exclusive dataset
+    // holds its files alone, and would otherwise be refused its own file.
+    TempDir dir;
+    makeInnTable(dir);
+    auto table = dataSet(dir, "INN", true);
+    table->Open();
+    table->CreateTag(dir.file("INN.mdx"), "IND", "INN", "", 1, 0);
+    table->OpenIndex(dir.file("INN.mdx"), "IND");
+    EXPECT_NO_THROW(table->OpenIndex(dir.file("INN.mdx"), "IND")) << "a second OpenIndex";
+    table->Close();
+    table->Open();  // with the index files of the last OpenIndex
+    EXPECT_NO_THROW(table->OpenIndex(dir.file("INN.mdx"), "IND")) << "after reopening";
+    EXPECT_EQ(walk(*table), (Strings{"1234567890", "2000", "3000", "5000"}));
+    EXPECT_EQ(errorOf([&] { table->OpenIndex(dir.file("NONE.mdx"), "IND"); }),
+              "Cannot find file " + dir.file("NONE.mdx"));
+    EXPECT_EQ(table->IndexName(), "IND") << "a list that cannot be opened changes nothing";
 }
 
 }  // namespace
