@@ -7,7 +7,6 @@
 #include "toolkit/core/folders.h"
 #include "toolkit/core/settings_file.h"
 #include "toolkit/core/show_info.h"
-#include "toolkit/core/ui_services.h"
 
 namespace partybook {
 
@@ -17,17 +16,11 @@ std::string settingsPath(const std::string& workingDirectory) {
 
 PartybookSettings readSettings(const std::string& workingDirectory) {
     toolkit::SettingsFile file(settingsPath(workingDirectory));
-    try {
-        file.createIfMissing({{"PATH", "SP", workingDirectory},
-                              {"SAVE", "BVU", "-1"},
-                              {"SAVE", "OVR", "-1"},
-                              {"SAVE", "SOTR", ""},
-                              {"EXIT", "BR", ""}});
-    } catch (const toolkit::SettingsError& error) {
-        // A working directory that cannot be written: reported, and the start-up goes on
-        // with the first-run values, which every read of the missing file gives.
-        toolkit::ui().showError(error.what());
-    }
+    toolkit::CreateSettingsOrReport(file, {{"PATH", "SP", workingDirectory},
+                                           {"SAVE", "BVU", "-1"},
+                                           {"SAVE", "OVR", "-1"},
+                                           {"SAVE", "SOTR", ""},
+                                           {"EXIT", "BR", ""}});
     PartybookSettings settings;
     settings.SP = file.read("PATH", "SP", workingDirectory);
     settings.BVU = file.read("SAVE", "BVU", "-1");

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +10,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
@@ -34,22 +32,16 @@ using toolkit::MakeCaption;
 using toolkit::MakeWidget;
 using toolkit::toQString;
 
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 }  // namespace
 
 TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), logic_(std::move(arguments)) {
     setObjectName("fmMain");
-    setWindowTitle(Utf8("Справочник физических и юридических лиц"));
+    setWindowTitle(QString::fromUtf8("Справочник физических и юридических лиц"));
     setFixedSize(1040, 556);
     buildControls();
     connectHandlers();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    toolkit::CentreOnScreen(this);
 }
 
 TfmMain::~TfmMain() = default;
@@ -71,7 +63,7 @@ void TfmMain::buildControls() {
     CBR->setMaxVisibleItems(20);
     Brdel = MakeButton(this, "Brdel", "X", 814, 6, 23, 23);
     CBRsort = MakeWidget<QCheckBox>(this, "CBRsort", 846, 8, 190, 19);
-    CBRsort->setText(Utf8("сортировка по коду"));
+    CBRsort->setText(QString::fromUtf8("сортировка по коду"));
     CBRsort->setChecked(true);
 
     Lpname = MakeCaption(this, "Lpname", 8, 38, 1024);
@@ -118,14 +110,14 @@ void TfmMain::buildControls() {
     Linf = MakeCaption(this, "Linf", 398, 485, 260);
     Linf->setStyleSheet("color: red; font-weight: bold;");
     CBsort = MakeWidget<QCheckBox>(this, "CBsort", 665, 484, 180, 19);
-    CBsort->setText(Utf8("сортировка по ИНН"));
+    CBsort->setText(QString::fromUtf8("сортировка по ИНН"));
     CBsort->setChecked(true);
     CBfil = MakeWidget<QCheckBox>(this, "CBfil", 850, 484, 90, 19);
-    CBfil->setText(Utf8("фильтр"));
+    CBfil->setText(QString::fromUtf8("фильтр"));
 
     Bconf = MakeWidget<QToolButton>(this, "Bconf", 4, 516, 32, 32);
     Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Bconf->setToolTip(Utf8("Настройка"));
+    Bconf->setToolTip(QString::fromUtf8("Настройка"));
     Bnew = MakeButton(this, "Bnew", "Новый ", 400, 518, 95, 30);
     Bnew->setEnabled(false);
     Bcorr = MakeButton(this, "Bcorr", "Изменить", 500, 518, 95, 30);

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "storage/platform/file_names.h"
+#include "toolkit/core/ui_services.h"
 
 namespace toolkit {
 
@@ -142,6 +143,14 @@ void SettingsFile::writeEntries(const std::vector<SettingsEntry>& entries, bool 
     }
     const std::optional<std::string> existing = storage::platform::findExisting(path_);
     replaceFile(existing.value_or(path_), fileLayout(text));
+}
+
+void CreateSettingsOrReport(SettingsFile& file, const std::vector<SettingsEntry>& entries) {
+    try {
+        file.createIfMissing(entries);
+    } catch (const SettingsError& error) {
+        ui().showError(error.what());
+    }
 }
 
 }  // namespace toolkit

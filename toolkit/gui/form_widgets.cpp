@@ -1,10 +1,12 @@
 #include "toolkit/gui/form_widgets.h"
 
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 
 namespace toolkit {
 
@@ -34,6 +36,12 @@ void ChainTabOrder(std::initializer_list<QWidget*> order) {
     QWidget* const* widget = order.begin();
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         QWidget::setTabOrder(widget[i], widget[i + 1]);
+    }
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window->move(screen->availableGeometry().center() - window->rect().center());
     }
 }
 

@@ -39,4 +39,7 @@ void ChainTabOrder(std::initializer_list<QWidget*> order);
 // The row of the list's current item when it is selected, otherwise -1.
 int SelectedRow(const QListView* list);
 
+// Places the window in the middle of the primary screen's available area.
+void CentreOnScreen(QWidget* window);
+
 }  // namespace toolkit

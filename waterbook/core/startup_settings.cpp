@@ -2,23 +2,16 @@
 
 #include "toolkit/core/decimal_separator.h"
 #include "toolkit/core/folders.h"
-#include "toolkit/core/ui_services.h"
 #include "waterbook/core/water_body_table.h"
 
 namespace waterbook {
 
 toolkit::SettingsFile OpenSettingsFile(const std::string& workingDirectory) {
     toolkit::SettingsFile file(workingDirectory + toolkit::kDirectorySeparator + kSettingsFile);
-    try {
-        file.createIfMissing({{"PATH", "SP", workingDirectory},
-                              {"SAVE", "BVU", "0"},
-                              {"SAVE", "OVR", "0"},
-                              {"SAVE", "SOTR", ""}});
-    } catch (const toolkit::SettingsError& error) {
-        // A working directory that cannot be written: reported, and the start-up goes on
-        // with the first-run values, which every read of the missing file gives.
-        toolkit::ui().showError(error.what());
-    }
+    toolkit::CreateSettingsOrReport(file, {{"PATH", "SP", workingDirectory},
+                                           {"SAVE", "BVU", "0"},
+                                           {"SAVE", "OVR", "0"},
+                                           {"SAVE", "SOTR", ""}});
     return file;
 }
 

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
@@ -35,24 +33,18 @@ using toolkit::MakeCaption;
 using toolkit::MakeWidget;
 using toolkit::toQString;
 
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 }  // namespace
 
 TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), logic_(std::move(arguments)) {
     setObjectName("fmMain");
-    setWindowTitle(Utf8("Справочник водных объектов"));
+    setWindowTitle(QString::fromUtf8("Справочник водных объектов"));
     setFixedSize(821, 526);
     QFont small = font();  // the size of the offices' dialog font
     small.setPixelSize(11);
     setFont(small);
     buildControls();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    toolkit::CentreOnScreen(this);
 }
 
 TfmMain::~TfmMain() = default;
@@ -109,12 +101,12 @@ void TfmMain::buildControls() {
     Linf = MakeCaption(this, "Linf", 301, 433, 290);
     Linf->setStyleSheet("color: red; font-weight: bold;");
     CBsort = MakeWidget<QCheckBox>(this, "CBsort", 596, 428, 135, 17);
-    CBsort->setText(Utf8("сортировка по коду"));
+    CBsort->setText(QString::fromUtf8("сортировка по коду"));
     CBfil = MakeWidget<QCheckBox>(this, "CBfil", 736, 428, 80, 17);
-    CBfil->setText(Utf8("фильтр"));
+    CBfil->setText(QString::fromUtf8("фильтр"));
     Bconf = MakeWidget<QToolButton>(this, "Bconf", 2, 458, 32, 32);
     Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Bconf->setToolTip(Utf8("Настройка"));
+    Bconf->setToolTip(QString::fromUtf8("Настройка"));
     Bconf->setFocusPolicy(Qt::NoFocus);  // a tool button, outside the tab order
     Brun = MakeButton(this, "Brun", "Обновить", 430, 458, 75, 25);
     Brun->setVisible(false);

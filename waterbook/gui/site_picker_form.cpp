@@ -1,13 +1,11 @@
 #include "waterbook/gui/site_picker_form.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -77,9 +75,7 @@ TfmSp_VHU::TfmSp_VHU(std::string& siteText, std::string listKind, std::string di
     connect(Brun, &QPushButton::clicked, this, [this] { BrunClick(); });
     connect(Bp, &QPushButton::clicked, this, [this] { BpClick(); });
     connect(Bpp, &QPushButton::clicked, this, [this] { BppClick(); });
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    toolkit::CentreOnScreen(this);
 }
 
 void TfmSp_VHU::showEvent(QShowEvent* event) {
