@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "storage/text/dos_stand_ins.h"
+
 namespace storage::text {
 
 namespace {
@@ -67,11 +69,6 @@ const ByteTable& dosToWindows() {
     return table;
 }
 
-const ByteTable& windowsToDos() {
-    static const ByteTable table = buildByteTable("CP866", "CP1251");
-    return table;
-}
-
 // Code page 1251 against Unicode: the UTF-8 form of every byte and the byte of every
 // code point that has one.
 struct Utf8Tables {
@@ -112,6 +109,33 @@ Utf8Tables buildUtf8Tables() {
 const Utf8Tables& utf8Tables() {
     static const Utf8Tables tables = buildUtf8Tables();
     return tables;
+}
+
+// iconv's table, and where iconv has no equivalent the DOS byte of the character's stand-in
+// (dos_stand_ins.h). Only characters that iconv cannot convert get a stand-in, so every text
+// iconv converts keeps its DOS bytes, and so do the keys built from it.
+ByteTable buildWindowsToDos() {
+    ByteTable table = buildByteTable("CP866", "CP1251");
+    const ByteTable exact = table;
+    for (unsigned value = 0; value < 256; ++value) {
+        if (exact[value] != kNoEquivalent || value == static_cast<unsigned char>(kNoEquivalent)) {
+            continue;
+        }
+        const std::optional<char32_t> standIn =
+            dosStandIn(cp1251ToCodePoint(static_cast<char>(value)));
+        if (!standIn) {
+            continue;
+        }
+        if (const std::optional<char> windows = codePointToCp1251(*standIn)) {
+            table[value] = exact[static_cast<unsigned char>(*windows)];
+        }
+    }
+    return table;
+}
+
+const ByteTable& windowsToDos() {
+    static const ByteTable table = buildWindowsToDos();
+    return table;
 }
 
 void mapInPlace(const ByteTable& table, char* data, std::size_t length) {

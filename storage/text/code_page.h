@@ -6,8 +6,14 @@
 
 // Code pages of the system's texts. In memory every text is Windows-1251 (code page
 // 1251); tables may store DOS Cyrillic (code page 866); the operating system and Qt speak
-// UTF-8. The 866 <-> 1251 tables are built once from the C library's iconv. A character
-// with no equivalent becomes "?"; no byte sequence makes any of these fail.
+// UTF-8. The 866 <-> 1251 tables are built once from the C library's iconv. A Windows
+// character that DOS Cyrillic lacks is stored as its stand-in (dos_stand_ins.h: « » as ",
+// – — as -); a character with neither an equivalent nor a stand-in becomes "?". No byte
+// sequence makes any of these fail.
+//
+// Every text written to a DOS Cyrillic table goes through cp1251ToCp866 (field values and the
+// keys a Find looks for); index keys are built from the stored bytes, so a key and the stored
+// text always agree.
 namespace storage::text {
 
 std::string cp866ToCp1251(std::string_view text);
