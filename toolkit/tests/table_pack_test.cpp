@@ -186,12 +186,13 @@ TEST_F(Pack, WorkFilesOfARunningPackOrAnotherTableStay) {
     const auto rows = makeWaterTable(path_, 100);
     const std::string other = folder_.path() + "/OTHER.DBF";
     fs::copy_file(path_, folder_.path() + "/_pk020202020.dbf");
-    // an index copy of another table whose pack died between its two renames
-    makeWaterTable(other, 10);
-    fs::copy_file(IndexFileName(other), folder_.path() + "/_pk030303030.mdx");
     {
+        // a pack still running holds its work table
         table_test::TableHolder running(folder_.path() + "/_pk020202020.dbf");
         ASSERT_TRUE(running.opened());
+        // an index copy of another table whose pack died between its two renames
+        makeWaterTable(other, 10);
+        fs::copy_file(IndexFileName(other), folder_.path() + "/_pk030303030.mdx");
         expectRowsAndTags(rows);
         EXPECT_EQ(workFiles(folder_.path()),
                   (std::vector<std::string>{"_pk020202020.dbf", "_pk030303030.mdx"}));
