@@ -184,6 +184,7 @@ bool DbfDataSet::Find(const std::string& key, bool isExact, bool isNear) {
 
     std::uint32_t n = indexSet_->seek(wanted, isExact);
     while (n != 0) {
+        handler_->checkIndexedRecord(n);
         handler_->go(static_cast<std::int32_t>(n));
         if (handler_->isVisible()) {
             break;

@@ -15,6 +15,7 @@ enum class DbfErrorKind {
     Io,            // the operating system refused a read, write, flush, rename ...
     NotFound,      // a file, field or tag that must exist does not
     LockConflict,  // another process holds a lock or an incompatible open
+    Access,        // the operating system refuses this user the file (permissions)
     Argument,      // a value handed to the engine is not acceptable (field value, tag name ...)
     State,         // the operation is not allowed in the object's current state
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "storage/dbf/dbf_error.h"
-#include "storage/dbf/dbf_memo_file.h"
+#include "storage/dbf/dbf_work_files.h"
 
 namespace storage {
 
@@ -16,6 +16,9 @@ DbfHandler::~DbfHandler() {
 void DbfHandler::open(const std::string& key) {
     DbfTable::open(key);
     readAheadOn_ = false;
+    // With the table open here no pack of it is running (a pack holds it exclusively), so
+    // what a dead pack left of it can be put right before its index files are opened.
+    recoverAbandonedPacks(fileName());
 }
 
 void DbfHandler::setIndexSet(std::unique_ptr<DbfIndexSet> indexSet) {
@@ -100,8 +103,18 @@ bool DbfHandler::step(std::int32_t code) {
         setPosition(recordNumber(), !backward || empty, backward || empty);
         return false;
     }
+    checkIndexedRecord(n);
     DbfTable::go(static_cast<std::int32_t>(n));
     return true;
+}
+
+void DbfHandler::checkIndexedRecord(std::uint32_t n) {
+    if (n > recordCount() && shared()) {
+        refreshHeader();  // another program may have appended it
+    }
+    if (n == 0 || n > recordCount()) {
+        indexSet_->raiseRecordOutside(n);
+    }
 }
 
 void DbfHandler::go(std::int32_t target) {
@@ -224,30 +237,6 @@ DbfRecordScan DbfHandler::recordScan(bool withDeleted) {
         }
         setReadAhead(readAheadBefore);
     };
-}
-
-void DbfHandler::rebuildIndexes() {
-    if (!indexSet_) {
-        return;
-    }
-    indexSet_->rebuild(recordScan(false));
-}
-
-void DbfHandler::zap() {
-    requireFullAccess("Zap");
-    if (hasMemo()) {
-        writeEmptyMemoFile(memoFileName(fileName(), version()), version());
-    }
-    const std::uint8_t endMark = kDbfEndOfFile;
-    writeBytes(headerLength(), &endMark, 1);
-    truncateFile(std::uint64_t{headerLength()} + 1);
-    setRecordCount(0);
-    setPosition(0, true, true);
-    readAhead_.clear();
-    setTableFlags(tableFlags());  // marks the header pending
-    rewriteHeader();
-    blankRecord();
-    rebuildIndexes();
 }
 
 }  // namespace storage

@@ -8,6 +8,7 @@
 #include "storage/dbf/dbf_field_layer.h"
 #include "storage/dbf/dbf_index_set.h"
 #include "storage/dbf/dbf_read_ahead.h"
+#include "storage/platform/os_file.h"
 
 namespace storage {
 
@@ -55,6 +56,11 @@ class DbfHandler : public DbfFieldLayer {
     // so that it never writes back an older image over another program's change.
     void reread(std::uint32_t n);
 
+    // Checks a record number that the current tag gave (1 to the record count, counted
+    // again when beyond it): any other number means the index is damaged, reported by
+    // the index set as a corruption of its file.
+    void checkIndexedRecord(std::uint32_t n);
+
     // Natural order: switches the read-ahead buffer on (when allowed).
     void selectNaturalOrder();
     bool readAheadOn() const { return readAheadOn_; }
@@ -71,9 +77,11 @@ class DbfHandler : public DbfFieldLayer {
     DbfRecordScan recordScan(bool withDeleted);
 
     // Removes deleted records for good. Exclusive tables only ("%s requires full access to
-    // file %s" with "Pack"). The packed copy replaces the table by an atomic rename.
+    // file %s" with "Pack"). The packed copy replaces the table by an atomic rename, new
+    // index files replace the open ones the same way.
     void pack();
-    // Removes every record. Exclusive tables only ("... with "Zap").
+    // Removes every record. Exclusive tables only ("... with "Zap"). Done as a pack that
+    // keeps no record, so that it is as safe against a crash.
     void zap();
 
   protected:
@@ -87,9 +95,11 @@ class DbfHandler : public DbfFieldLayer {
     bool step(std::int32_t code);
     void blankIfOutside();
     void report(DbfStatusKind kind, std::uint32_t position, std::uint32_t total) const;
-    void rebuildIndexes();
-    std::string packedCopyName() const;
-    void copyLiveRecords(const std::string& copyName);
+    // Pack (keepLive) and zap (keep nothing): the table and its index files replaced by
+    // complete new files (dbf_pack.cpp).
+    void replaceByCopy(const char* operation, bool keepLive);
+    void copyRecords(platform::OsFile& copy, bool keepLive);
+    DbfRecordScan keptRecordScan(bool keepLive);
     bool lockWholeWithRetry();
 
     std::unique_ptr<DbfIndexSet> indexSet_;

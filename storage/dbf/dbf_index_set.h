@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace storage {
 
@@ -30,8 +31,17 @@ class DbfIndexSet {
     // Updates the keys that differ between the before-image and the new image.
     virtual void recordReplaced(std::uint32_t recordNumber, const char* before,
                                 const char* after) = 0;
-    // Rebuilds every open index file from the records (after pack and zap).
-    virtual void rebuild(const DbfRecordScan& scan) = 0;
+    // Pack and zap replace the index files as they replace the table, by renames of
+    // complete new files (dbf_pack.cpp):
+    // Writes, beside every open index file, a complete new file with the same tags over
+    // the records `scan` visits, under a work name made from `workStem` ("<stem>.mdx" for
+    // the table's production index, "<stem>-N.mdx" for others). Nothing is replaced yet.
+    virtual void prepareRebuild(const DbfRecordScan& scan, const std::string& workStem) = 0;
+    // Renames every prepared file over its index file and opens it in its place; the
+    // current tag stays current (by name).
+    virtual void commitRebuild() = 0;
+    // Removes the prepared files (the table was not replaced). Never throws.
+    virtual void abandonRebuild() noexcept = 0;
     virtual void flush() = 0;
 
     // Navigation in the order of the current tag. When no tag is current the handler
@@ -42,6 +52,9 @@ class DbfIndexSet {
     virtual std::uint32_t last() = 0;
     virtual std::uint32_t next() = 0;
     virtual std::uint32_t prior() = 0;
+    // Raises the corruption error of the current tag's file, naming the file and the
+    // page, for an entry whose record number the table does not have.
+    [[noreturn]] virtual void raiseRecordOutside(std::uint32_t recordNumber) const = 0;
     // Places the current tag on the entry of this record (its image gives the key); the
     // handler calls it after going to a record by number, so that next / prior go on
     // from there.

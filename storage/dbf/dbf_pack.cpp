@@ -1,36 +1,46 @@
-// Pack: the live records of a table are copied into a new file in the table's folder,
-// which then takes the table's name by an atomic rename.
+// Pack and zap: the records to keep (the live ones, or none) are copied into a new table
+// in the table's folder, new index files are built beside the open ones, and the new files
+// take the old ones' names by atomic renames.
 //
-// File states (T = the table's name, P = the packed copy, a new name ending in ".dbf"):
+// File states (T = the table, I = its production index, P = the new table "_pk<stamp>.dbf",
+// Q = the new index "_pk<stamp>.mdx"; the work files are named in dbf_work_files.h):
 //
-//   S0  T: the table, opened exclusively by us; P does not exist.
-//   S1  P: T's header and descriptors, then the live records of T as they are copied.
-//       T is unchanged (we only read it, under the whole-file lock).
-//   S2  P: complete: records, end mark 0x1A, header with the new record count; flushed
-//       to disk. T is unchanged.
-//   S3  rename(P -> T): one system call replaces the directory entry; T names the packed
-//       table from then on. Nothing else has the old table open (exclusive), and our own
-//       descriptor of it is closed right after.
-//   S4  T reopened, header and count read again; index files rebuilt from it.
+//   S0  T and I as they were; T opened exclusively by us. Work files that dead packs left
+//       are tidied first (dbf_work_files.h).
+//   S1  P created and claimed exclusively by us: T's header and descriptors, then the kept
+//       records of T as they are copied. T and I are unchanged (we only read T, under the
+//       whole-file lock).
+//   S2  P complete: records, end mark 0x1A, header with the new record count; flushed.
+//   S3  Q written beside I, claimed by us while it is written: I's tag definitions (names,
+//       key expressions, order, uniqueness) with trees over P's records; complete and
+//       flushed, its header naming T. The same for every further open index file.
+//   S4  rename(P -> T): T is the new table. I still describes the old one. We keep P's
+//       claim (now T's), so no other program can open T before S5.
+//   S5  rename(Q -> I) for every index file: table and index agree again.
+//   S6  T and I reopened.
 //
-// A crash or an error in S0-S2 leaves T exactly as it was (an error also removes P); from
-// S3 on, T is the complete packed table. At no moment does T name a missing or partial
-// table. (Deleting T first and renaming P afterwards would leave no table at all if the
-// rename failed.)
+// Killed in S0-S3: T and I are the old, complete pair; P (and Q) stay behind unclaimed
+// and the next open of a table in the folder removes them (Q before P, so that a Q without
+// its P always means S4 was reached). Killed in S4-S5: T is the new table, Q is complete
+// and unclaimed, P is gone: the next open of T renames Q over I, finishing S5. Every tag
+// definition lives in I or in Q at every moment, and T never names a partial table.
+// An error (rather than a crash) in S1-S3 removes Q and P; after S4 the pack has happened
+// and the step left undone is finished by the next open.
 //
-// A memo file is left as it is: records keep their block numbers, so every memo text
-// stays reachable; blocks of the removed records are merely unused.
+// A memo file is left as it is by pack: records keep their block numbers, so every memo
+// text stays reachable; blocks of the removed records are merely unused. Zap empties it
+// once the empty table is in place.
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <thread>
 #include <vector>
 
 #include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
+#include "storage/dbf/dbf_memo_file.h"
+#include "storage/dbf/dbf_work_files.h"
 #include "storage/platform/file_names.h"
-#include "storage/platform/os_file.h"
 
 namespace storage {
 
@@ -52,26 +62,7 @@ bool DbfHandler::lockWholeWithRetry() {
     return false;
 }
 
-std::string DbfHandler::packedCopyName() const {
-    const std::string& table = fileName();
-    const std::size_t slash = table.find_last_of("/\\");
-    const std::string folder =
-        slash == std::string::npos ? std::string() : table.substr(0, slash + 1);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%d%H%M%S", &local);
-    for (unsigned counter = 0;; ++counter) {
-        const std::string name = folder + "_pk" + stamp + std::to_string(counter) + ".dbf";
-        if (!platform::exists(name)) {
-            return name;
-        }
-    }
-}
-
-void DbfHandler::copyLiveRecords(const std::string& copyName) {
-    platform::OsFile copy = platform::OsFile::create(copyName);
+void DbfHandler::copyRecords(platform::OsFile& copy, bool keepLive) {
     std::vector<std::uint8_t> head(headerLength());
     if (readBytes(0, head.data(), head.size()) != head.size()) {
         DbfErrorContext context;
@@ -83,7 +74,7 @@ void DbfHandler::copyLiveRecords(const std::string& copyName) {
     chunk.reserve(kCopyChunk + recordLength() + 1);
     std::uint64_t at = headerLength();
     std::uint32_t kept = 0;
-    const std::uint32_t total = recordCount();
+    const std::uint32_t total = keepLive ? recordCount() : 0;
     std::vector<char> record(recordLength());
     report(DbfStatusKind::Start, 0, total);
     for (std::uint32_t n = 1; n <= total; ++n) {
@@ -108,12 +99,29 @@ void DbfHandler::copyLiveRecords(const std::string& copyName) {
     std::memcpy(head.data(), header.data(), header.size());
     copy.writeAt(0, head.data(), head.size());
     copy.flush();
-    copy.closeChecked();
     report(DbfStatusKind::End, total, total);
 }
 
-void DbfHandler::pack() {
-    requireFullAccess("Pack");
+DbfRecordScan DbfHandler::keptRecordScan(bool keepLive) {
+    // The records copyRecords keeps, numbered as they stand in the copy.
+    return [this, keepLive](const DbfRecordVisitor& visit) {
+        if (!keepLive) {
+            return;
+        }
+        std::vector<char> record(recordLength());
+        std::uint32_t kept = 0;
+        for (std::uint32_t n = 1; n <= recordCount(); ++n) {
+            readRecordAt(n, record.data());
+            if (record[0] == ' ') {
+                visit(++kept, record.data());
+            }
+        }
+    };
+}
+
+void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
+    requireFullAccess(operation);
+    recoverAbandonedPacks(fileName());
     const bool useDeletedBefore = useDeleted_;
     DbfRecordFilter filterBefore = std::move(filter_);
     filter_ = nullptr;
@@ -125,7 +133,7 @@ void DbfHandler::pack() {
         setReadAhead(readAheadBefore);
     };
 
-    const std::string copyName = packedCopyName();
+    PackWorkTable work = createPackWorkTable(fileName());  // S1
     try {
         if (!lockWholeWithRetry()) {
             DbfErrorContext context;
@@ -138,28 +146,58 @@ void DbfHandler::pack() {
         try {
             refreshHeader();
             setReadAhead(true);
-            copyLiveRecords(copyName);  // S1 -> S2
+            copyRecords(work.file, keepLive);  // S1 -> S2
+            if (indexSet_) {
+                indexSet_->prepareRebuild(keptRecordScan(keepLive), work.stem);  // S3
+            }
         } catch (...) {
             unlockTable();
             throw;
         }
         unlockTable();
-        platform::copyOwnerAndMode(fileName(), copyName);
-        platform::renameFile(copyName, fileName());  // S2 -> S3
+        platform::copyOwnerAndMode(fileName(), work.path);
+        platform::renameFile(work.path, fileName());  // S3 -> S4
     } catch (...) {
+        if (indexSet_) {
+            indexSet_->abandonRebuild();
+        }
         try {
-            platform::removeFile(copyName);
+            platform::removeFile(work.path);
         } catch (const DbfError&) {
-            // the copy stays behind under its own name; the table is intact
+            // the copy stays behind, unclaimed: the next open removes it
         }
         restore();
         throw;
     }
     closeFile();
-    reloadAfterReplace();  // S4
-    rebuildIndexes();
+    try {
+        if (indexSet_) {
+            indexSet_->commitRebuild();  // S4 -> S5
+        }
+    } catch (...) {
+        work.file.close();
+        reloadAfterReplace();
+        restore();
+        throw;
+    }
+    work.file.close();
+    reloadAfterReplace();  // S6
+    if (!keepLive && hasMemo()) {
+        // after the table: a zap killed before this point leaves unused memo blocks only
+        writeEmptyMemoFile(memoFileName(fileName(), version()), version());
+    }
+    readAhead_.clear();
     restore();
     go(kDbfGoTop);
+}
+
+void DbfHandler::pack() {
+    replaceByCopy("Pack", true);
+}
+
+void DbfHandler::zap() {
+    replaceByCopy("Zap", false);
+    blankRecord();
 }
 
 }  // namespace storage

@@ -45,8 +45,9 @@ void DbfTable::open(const std::string& key) {
                     formatMessage("No Password for encrypted file %s", {fileName()}), context);
             }
             context.detail = "enciphered tables are not supported";
-            throw DbfEncryptionError(DbfErrorKind::Argument,
-                                     "Invalid Password for encrypted file s%", context);
+            throw DbfEncryptionError(
+                DbfErrorKind::Argument,
+                formatMessage("Invalid Password for encrypted file %s", {fileName()}), context);
         }
         if (!key.empty()) {
             DbfErrorContext context;

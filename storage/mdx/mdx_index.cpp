@@ -103,9 +103,13 @@ MdxIndex::~MdxIndex() {
 void MdxIndex::load() {
     open_ = true;
     fileSize_ = store_->size();
-    if (fileSize_ <= kBlockSize) {
+    if (fileSize_ == 0) {
         initialiseEmpty();
         return;
+    }
+    if (fileSize_ <= kBlockSize) {
+        // Only an empty file is a new index; anything shorter than a header is damage.
+        raiseCorrupt(fileName());
     }
     std::vector<std::uint8_t> first(kBlockSize);
     store_->readAt(0, first.data(), first.size());

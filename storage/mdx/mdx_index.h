@@ -76,6 +76,8 @@ class MdxIndex {
 
     std::uint32_t pageSize() const { return header_.pageSize; }
     const std::vector<DbfFieldDef>& fields() const { return options_.fields; }
+    // How the file was opened (sharing, locks, table name, fields).
+    const MdxOpenOptions& options() const { return options_; }
     void setFields(std::vector<DbfFieldDef> fields) { options_.fields = std::move(fields); }
 
     // Reads the page at `block` (zero-filled past the end of the file). "Index file %s is

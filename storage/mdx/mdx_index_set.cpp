@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "storage/mdx/mdx_errors.h"
+#include "storage/platform/file_names.h"
+#include "storage/platform/os_file.h"
 #include "storage/text/letter_case.h"
 
 namespace storage::mdx {
@@ -12,6 +14,11 @@ namespace {
 constexpr const char* kAlreadyOpen = "Index file %s already open";
 constexpr const char* kCouldNotLockIndexes = "Could not lock indexes for Table %s";
 constexpr const char* kTooManyFiles = "Table %s has no room for another index file";
+
+std::string fileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -224,6 +231,75 @@ void MdxIndexSet::rebuild(const DbfRecordScan& scan) {
             current_ = f->tagByName(name);
         }
     }
+}
+
+void MdxIndexSet::prepareRebuild(const DbfRecordScan& scan, const std::string& workStem) {
+    abandonRebuild();
+    const std::string production = fileNameOf(productionIndexPath(tableName_));
+    for (std::size_t slot = 0; slot < files_.size(); ++slot) {
+        MdxIndex& f = *files_[slot];
+        const bool isProduction = text::equalIgnoringCase(fileNameOf(f.fileName()), production);
+        PreparedFile prepared{
+            workStem + (isProduction ? "" : "-" + std::to_string(slot + 1)) + ".mdx", f.fileName()};
+        MdxOpenOptions options = f.options();
+        options.shared = false;
+        options.readWrite = true;
+        options.createIfMissing = true;
+        prepared_.push_back(prepared);
+        auto copy = MdxIndex::open(prepared.work, options);
+        for (std::size_t t = 0; t < f.tagCount(); ++t) {
+            const MdxTagHeader& h = f.tagAt(t).header();
+            copy->addTag({f.tagAt(t).name(), h.expression, h.hasFor ? h.forExpression : "",
+                          !h.descending, h.unique},
+                         scan);
+        }
+        copy->close();
+        platform::copyOwnerAndMode(prepared.target, prepared.work);
+    }
+}
+
+void MdxIndexSet::commitRebuild() {
+    // New files make new tag objects: the current tag is found again by name in its slot.
+    const std::string name = current_ != nullptr ? current_->name() : std::string();
+    const MdxIndex* home = current_ != nullptr ? &current_->index() : nullptr;
+    current_ = nullptr;
+    unlockAfterWrite();
+    std::vector<PreparedFile> prepared = std::move(prepared_);
+    prepared_.clear();
+    for (std::size_t slot = 0; slot < files_.size() && slot < prepared.size(); ++slot) {
+        const bool wasHome = files_[slot].get() == home;
+        MdxOpenOptions options = files_[slot]->options();
+        options.createIfMissing = false;
+        files_[slot]->close();
+        platform::renameFile(prepared[slot].work, prepared[slot].target);
+        files_[slot] = MdxIndex::open(prepared[slot].target, std::move(options));
+        if (wasHome) {
+            current_ = files_[slot]->tagByName(name);
+        }
+    }
+}
+
+void MdxIndexSet::abandonRebuild() noexcept {
+    for (const PreparedFile& prepared : prepared_) {
+        try {
+            platform::removeFile(prepared.work);
+        } catch (const DbfError&) {
+            // left unclaimed beside its work table: the next open removes both
+        }
+    }
+    prepared_.clear();
+}
+
+void MdxIndexSet::raiseRecordOutside(std::uint32_t recordNumber) const {
+    const std::string file = current_ != nullptr ? current_->index().fileName() : tableName_;
+    DbfErrorContext context;
+    context.file = file;
+    context.record = recordNumber;
+    context.page = current_ != nullptr ? current_->currentPage() : 0;
+    context.detail = "record " + std::to_string(recordNumber) + " of a leaf of tag " +
+                     (current_ != nullptr ? current_->name() : std::string()) +
+                     " is not in the table (page " + std::to_string(context.page) + ")";
+    throw DbfError(DbfErrorKind::Corrupt, formatMessage(kCorrupted, {file}), context);
 }
 
 void MdxIndexSet::flush() {

@@ -70,7 +70,11 @@ class MdxIndexSet final : public DbfIndexSet {
     void unlockAfterWrite() noexcept override;
     void recordAppended(std::uint32_t recordNumber, const char* record) override;
     void recordReplaced(std::uint32_t recordNumber, const char* before, const char* after) override;
-    void rebuild(const DbfRecordScan& scan) override;
+    void prepareRebuild(const DbfRecordScan& scan, const std::string& workStem) override;
+    void commitRebuild() override;
+    void abandonRebuild() noexcept override;
+    // Rebuilds every open file in place (MdxIndex::rebuild).
+    void rebuild(const DbfRecordScan& scan);
     void flush() override;
     bool hasCurrentTag() const override { return current_ != nullptr; }
     std::uint32_t first() override;
@@ -78,13 +82,21 @@ class MdxIndexSet final : public DbfIndexSet {
     std::uint32_t next() override;
     std::uint32_t prior() override;
     void placeOn(std::uint32_t recordNumber, const char* record) override;
+    [[noreturn]] void raiseRecordOutside(std::uint32_t recordNumber) const override;
 
   private:
     void adoptFields(std::vector<DbfFieldDef> fields);
     void checkRoomFor(const std::string& path) const;
     std::span<const std::uint8_t> image(const char* record) const;
 
+    // A new file written by prepareRebuild, waiting to replace the file of the same slot.
+    struct PreparedFile {
+        std::string work;
+        std::string target;
+    };
+
     std::string tableName_;
+    std::vector<PreparedFile> prepared_;
     std::vector<DbfFieldDef> fields_;
     std::size_t recordLength_ = 0;
     std::vector<std::unique_ptr<MdxIndex>> files_;

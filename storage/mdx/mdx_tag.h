@@ -58,6 +58,8 @@ class MdxTag {
     // The entry under the cursor; nothing when the cursor is on no key.
     std::optional<KeyEntry> current() const;
     std::uint32_t currentRecord() const;
+    // The block of the leaf under the cursor (0 without a path).
+    std::uint32_t currentPage() const { return path_.empty() ? 0 : path_.back().block; }
 
     // Seeks `key` (normalised here) from the root. Found: the cursor is on an equal key
     // (for a Record condition, on that record's entry); Positioned: on the first greater

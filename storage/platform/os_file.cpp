@@ -15,8 +15,9 @@ void raiseOsError(std::string_view pattern, const std::string& path, int systemE
     DbfErrorKind kind = DbfErrorKind::Io;
     if (systemError == ENOENT || systemError == ENOTDIR) {
         kind = DbfErrorKind::NotFound;
-    } else if (systemError == EAGAIN || systemError == EWOULDBLOCK || systemError == EACCES ||
-               systemError == EBUSY) {
+    } else if (systemError == EACCES || systemError == EPERM || systemError == EROFS) {
+        kind = DbfErrorKind::Access;  // a refusal of this user, not a conflict with another
+    } else if (systemError == EAGAIN || systemError == EWOULDBLOCK || systemError == EBUSY) {
         kind = DbfErrorKind::LockConflict;
     }
     DbfErrorContext context;
@@ -71,6 +72,28 @@ OsFile OsFile::create(const std::string& path) {
         raiseOsError("Could not create file %s", path, errno);
     }
     return OsFile(fd, path, true);
+}
+
+std::optional<OsFile> OsFile::createClaimed(const std::string& path) {
+    const std::string real = osPath(path);
+    int fd;
+    do {
+        fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            return std::nullopt;
+        }
+        raiseOsError("Could not create file %s", path, errno);
+    }
+    OsFile file(fd, path, true);
+    struct stat st {};
+    // Between the creation and the claim another process may have taken the unclaimed
+    // file for an abandoned one and removed it: then it has no name any more.
+    if (!file.tryClaimOpenMode(OpenShare::Exclusive) || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        return std::nullopt;
+    }
+    return file;
 }
 
 void OsFile::close() noexcept {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,11 @@ class OsFile {
     // Creates the file (empty; an existing one is cut to zero bytes), read-write.
     // "Could not create file %s" on failure.
     static OsFile create(const std::string& path);
+    // Creates a file that must not exist yet, read-write, and claims it exclusively (see
+    // tryClaimOpenMode). Nothing when the name is taken, or when another process removed
+    // the new file before the claim was made (a clean-up of abandoned work files).
+    // "Could not create file %s" on other failures.
+    static std::optional<OsFile> createClaimed(const std::string& path);
 
     bool isOpen() const { return fd_ >= 0; }
     // The path as handed in (Windows-1251).

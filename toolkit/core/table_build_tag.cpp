@@ -10,6 +10,7 @@
 #include "storage/platform/os_file.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/show_info.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_exclusive.h"
 #include "toolkit/core/table_header.h"
 #include "toolkit/core/table_maintenance.h"
@@ -23,6 +24,22 @@ namespace toolkit {
 namespace {
 
 std::atomic<bool> partybookMessage{false};
+
+// CreateTag; an index file that turns out damaged (it cannot be read as an index) is
+// removed and the tag built in a new one: the file only held what the records give again.
+void createTagReplacingDamage(storage::DbfDataSet& table, const std::string& indexPath,
+                              const std::string& tagName, const std::string& key, int uniqueness) {
+    try {
+        table.CreateTag(indexPath, tagName, key, "", uniqueness, 0);
+    } catch (const storage::DbfError& error) {
+        if (error.kind() != storage::DbfErrorKind::Corrupt ||
+            !storage::platform::exists(indexPath)) {
+            throw;
+        }
+        storage::platform::removeFile(indexPath);  // CreateTag closed it
+        table.CreateTag(indexPath, tagName, key, "", uniqueness, 0);
+    }
+}
 
 }  // namespace
 
@@ -56,15 +73,22 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
             try {
                 table->OpenIndex(IndexFileList(indexPath), tagName);
                 table->DeleteTag(indexPath, tagName);
-            } catch (const storage::DbfError&) {
-                // a tag that is not there yet is simply built
+            } catch (const storage::DbfError& error) {
+                // a tag that is not there yet is simply built; a damaged file is replaced
+                if (error.kind() == storage::DbfErrorKind::Corrupt) {
+                    storage::platform::removeFile(indexPath);
+                }
             }
         }
         try {
-            table->CreateTag(indexPath, tagName, keyText, "", uniqueness, 0);
-        } catch (const storage::DbfError&) {
+            createTagReplacingDamage(*table, indexPath, tagName, keyText, uniqueness);
+        } catch (const storage::DbfError& error) {
             ui().endProgress();
-            ShowInfo(cp1251("DB07 Неверное индексное выражение: ") + keyText);
+            if (error.kind() == storage::DbfErrorKind::Argument) {
+                ShowInfo(cp1251("DB07 Неверное индексное выражение: ") + keyText);
+            } else {
+                ShowEngineError(error);
+            }
         }
         table->Close();
     } else if (tagName.empty()) {

@@ -160,8 +160,7 @@ bool CloseTable() {
     }
     TableSlot& slot = all.slot[all.current];
     if (!slot.table) {
-        ShowInfo(cp1251("DB06 Ошибка закрытия файла"));
-        return false;
+        return true;  // closing what was never opened is not an error
     }
     slot.table->Close();
     slot.table.reset();

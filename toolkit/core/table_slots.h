@@ -23,7 +23,7 @@ int CurrentSlot();
 // slot, with `tag` of its production index as the order (natural order for an empty tag).
 // A table the slot held before is closed first.
 bool OpenTable(const std::string& path, const std::string& tag);
-// Closes and frees the current slot's table; "DB06" when the slot holds none.
+// Closes and frees the current slot's table; an empty slot is no error (nothing to close).
 bool CloseTable();
 
 // The field's value as text in the current record (names without regard to case).

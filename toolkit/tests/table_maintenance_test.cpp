@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "storage/dataset/dbf_data_set.h"
@@ -148,6 +150,42 @@ TEST_F(TableMaintenance, BuildTagRemovesTagsAndReportsBadOnes) {
                   {MessageKind::Info, cp1251("DB08 Неверный индех: NOPE")}}));
     ASSERT_FALSE(ui_.progress().empty()) << "index builds report progress";
     EXPECT_EQ(ui_.progress().back().percent, 100);
+}
+
+// "Переиндексация" rebuilds its tags through BuildTag: a damaged index file is replaced
+// and the build succeeds without a message; the key expression is not blamed.
+TEST_F(TableMaintenance, BuildTagReplacesADamagedIndexFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+    } cases[] = {
+        {"cut to 1000 bytes", [](const std::string& f) { fs::resize_file(f, 1000); }},
+        {"cut to 300 bytes", [](const std::string& f) { fs::resize_file(f, 300); }},
+        {"bytes past 1024 overwritten",
+         [](const std::string& f) {
+             std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(1024);
+             const std::string junk(fs::file_size(f) - 1024, '\xA5');
+             io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         }},
+        {"header overwritten",
+         [](const std::string& f) {
+             std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+             io.write("garbage garbage garbage garbage", 31);
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder_.path() + "/CODES.mdx");
+        const std::string path = codeTable({{"3", "c"}, {"1", "a"}, {"2", "b"}});
+        BuildTag(path, "KOD", "KOD", 0);
+        c.damage(folder_.path() + "/CODES.mdx");
+        ui_.clear();
+        EXPECT_TRUE(BuildTag(path, "KOD", "KOD", 0)) << c.name;
+        EXPECT_TRUE(ui_.messages().empty()) << c.name << ": " << ui_.messages()[0];
+        EXPECT_EQ(tagsOf(path), "KOD|KOD;") << c.name;
+        EXPECT_EQ(inTagOrder(path, "KOD", "KOD"), (std::vector<std::string>{"1", "2", "3"}))
+            << c.name;
+    }
 }
 
 TEST_F(TableMaintenance, UniqueRebuildKeepsOneEntryPerCodeNonUniqueEveryInn) {

@@ -97,7 +97,7 @@ TEST_F(TableSlots, NumberedFailures) {
     EXPECT_TRUE(SlotTable(4)->Active()) << "DB04 leaves the table open";
     EXPECT_TRUE(OpenTable(path, "")) << "no tag, no index: natural order";
     SelectSlot(5);
-    EXPECT_FALSE(CloseTable());
+    EXPECT_TRUE(CloseTable()) << "an empty slot: nothing to close, no message";
     SelectSlot(0);
     EXPECT_TRUE(CloseTable()) << "outside 1-10 nothing happens";
     EXPECT_EQ(messages(), (std::vector<RecordedMessage>{
@@ -105,7 +105,6 @@ TEST_F(TableSlots, NumberedFailures) {
                               info("DB02 Нет файла ", folder_.path() + "/NONE.dbf"),
                               info("DB05 Неверный индех: NOPE"),
                               info("DB04 Нет индексного файла ", folder_.path() + "/INN.mdx"),
-                              info("DB06 Ошибка закрытия файла"),
                           }));
 }
 

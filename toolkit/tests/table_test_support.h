@@ -1,18 +1,27 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/dbf/dbf_table_builder.h"
+#include "storage/text/code_page.h"
 #include "temp_folder.h"
+#include "toolkit/core/cp1251.h"
 #include "toolkit/core/recording_ui.h"
 #include "toolkit/core/table_exclusive.h"
+#include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_slots.h"
 
 // Helpers of the table helper layer's tests: table files made through the layer, header
@@ -156,5 +165,74 @@ class TableHolder {
     int release_ = -1;
     bool opened_ = false;
 };
+
+// WATER.DBF: ID C(8), NAME C(20), RUS N(8,2), OLDF C(3); every 7th record deleted; tags
+// IND on ID and NM on NAME. Written byte by byte (fast for a million rows), the tags by
+// BuildTag. Returns the visible rows as rowsOf gives them.
+inline std::vector<std::string> makeWaterTable(const std::string& path, std::uint32_t rows) {
+    const std::vector<storage::DbfNewField> fields = {
+        {"ID", 'C', 8, 0}, {"NAME", 'C', 20, 0}, {"RUS", 'N', 8, 2}, {"OLDF", 'C', 3, 0}};
+    auto image = storage::DbfTableBuilder::image(fields, storage::DbfDialect::DBaseIII,
+                                                 storage::currentDbfStamp(), path);
+    std::vector<std::uint8_t>& bytes = image.bytes;
+    bytes.pop_back();  // the end mark goes after the records
+    bytes[29] = 0x26;
+    const std::string cyrillic = storage::text::cp1251ToCp866(cp1251("Река"));  // marked 0x26
+    std::vector<std::string> visible;
+    char record[96];
+    for (std::uint32_t n = 1; n <= rows; ++n) {
+        char id[32];
+        char rus[32];
+        std::snprintf(id, sizeof id, "W%07u", n);
+        std::snprintf(rus, sizeof rus, "%8.2f", (n % 100000) / 100.0);
+        const std::string name = cyrillic + " " + std::to_string(n);
+        std::snprintf(record, sizeof record, "%c%-8s%-20s%8s%-3s", n % 7 == 0 ? '*' : ' ', id,
+                      name.c_str(), rus, "old");
+        bytes.insert(bytes.end(), record, record + 40);
+        if (n % 7 != 0) {
+            char shown[40];
+            std::snprintf(shown, sizeof shown, "%.15g", (n % 100000) / 100.0);
+            visible.push_back(std::string(id) + "|" + name + "|" + shown + "|");
+        }
+    }
+    bytes.push_back(0x1A);
+    for (int i = 0; i < 4; ++i) {
+        bytes[4 + i] = static_cast<std::uint8_t>(rows >> (8 * i));
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    RecordingUi quiet;
+    ScopedUi scoped(quiet);
+    BuildTag(path, "IND", "ID", 0);
+    BuildTag(path, "NM", "NAME", 0);
+    return visible;
+}
+
+// Runs the command-line tool; its exit status, or -signal when it was killed.
+inline int runTool(const std::vector<std::string>& words, std::chrono::microseconds killAfter) {
+    const std::string tool = std::string(WD_BINARY_DIR) + "/tools/dbftool/dbftool";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+        for (const std::string& word : words) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(tool.c_str(), argv.data());
+        ::_exit(127);
+    }
+    if (killAfter.count() > 0) {
+        std::this_thread::sleep_for(killAfter);
+        ::kill(pid, SIGKILL);
+    }
+    const int status = waitChild(pid);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+inline std::uint32_t fromEnvironment(const char* name, std::uint32_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value ? static_cast<std::uint32_t>(std::atol(value)) : fallback;
+}
 
 }  // namespace toolkit::table_test

@@ -4,10 +4,12 @@
 #include <iterator>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/dataset/dbf_direct_table.h"
 #include "storage/dbf/dbf_error.h"
 #include "storage/platform/file_names.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/show_info.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/text_helpers.h"
@@ -20,9 +22,13 @@
 namespace waterbook {
 namespace {
 
-bool HasUpgradedFields() {
+bool HasOpenTable() {
     const storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
-    return table != nullptr && table->Active() && table->FieldDefIndexOf("CUDA") >= 0;
+    return table != nullptr && table->Active();
+}
+
+bool HasUpgradedFields() {
+    return HasOpenTable() && toolkit::SlotTable(kMainSlot)->FieldDefIndexOf("CUDA") >= 0;
 }
 
 void UpgradeTable(const std::string& tablePath) {
@@ -76,6 +82,13 @@ TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLi
             return TableStepsResult::Stopped;
         }
     }
+    try {
+        // a damaged table is reported once, by name, before anything works on it
+        storage::DbfDirectTable readable(tablePath, true, false);
+    } catch (const storage::DbfError& error) {
+        toolkit::ShowEngineError(error);
+        return TableStepsResult::Stopped;
+    }
     if (!storage::platform::exists(folder + kIndexFile)) {
         toolkit::BuildTag(tablePath, kIndexTag, kIndexKey, 0);
     }
@@ -83,7 +96,9 @@ TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLi
         toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
     }
     toolkit::SelectSlot(kMainSlot);
-    toolkit::OpenTable(tablePath, kIndexTag);
+    if (!toolkit::OpenTable(tablePath, kIndexTag) && !HasOpenTable()) {
+        return TableStepsResult::Stopped;  // reported as "DB03"; nothing to upgrade or list
+    }
     if (!HasUpgradedFields()) {
         UpgradeTable(tablePath);
     }
@@ -102,7 +117,7 @@ TableStepsResult RunTableSteps(MainWindowState& state, const CommandLine& comman
             return TableStepsResult::Stopped;
         }
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        toolkit::ShowEngineError(error);
         return TableStepsResult::Stopped;
     }
     if (!toolkit::TrimText(state.siteText).empty()) {

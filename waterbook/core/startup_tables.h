@@ -21,6 +21,9 @@
 //       kept) and opened again
 //   13  site text and list kind from the command line
 //   14  a bare site code completed from "VHU.tvf"; missing file: reported, stop
+// A table file that cannot be read as a table (header overwritten, file cut short) is
+// reported once, in Russian with the file's name, and stops the sequence; so does a table
+// that step 11 could not open ("DB03").
 // Engine errors that the table layer lets through (BVUOVR.DBF missing at step 10, a damaged
 // file) are shown and stop the sequence.
 namespace waterbook {

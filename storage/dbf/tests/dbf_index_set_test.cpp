@@ -39,12 +39,21 @@ class ModelIndex : public DbfIndexSet {
         entries_.erase(std::pair(key(before), n));
         entries_.emplace(std::pair(key(after), n), n);
     }
-    void rebuild(const DbfRecordScan& scan) override {
-        entries_.clear();
+    void prepareRebuild(const DbfRecordScan& scan, const std::string&) override {
+        prepared_.clear();
         scan([&](std::uint32_t n, const char* record) {
-            entries_.emplace(std::pair(key(record), n), n);
+            prepared_.emplace(std::pair(key(record), n), n);
         });
+    }
+    void commitRebuild() override {
+        entries_ = std::move(prepared_);
+        prepared_.clear();
+        cursor_ = entries_.end();
         log_->push_back("rebuild " + std::to_string(entries_.size()));
+    }
+    void abandonRebuild() noexcept override { prepared_.clear(); }
+    [[noreturn]] void raiseRecordOutside(std::uint32_t n) const override {
+        throw DbfError(DbfErrorKind::Corrupt, "record " + std::to_string(n) + " outside");
     }
     void flush() override {}
     bool hasCurrentTag() const override { return true; }
@@ -70,6 +79,7 @@ class ModelIndex : public DbfIndexSet {
     DbfFieldDef field_;
     std::vector<std::string>* log_;
     Entries entries_;
+    Entries prepared_;
     Entries::iterator cursor_ = entries_.end();
 };
 

@@ -87,6 +87,8 @@ TEST(MdxDamage, ImpossibleNumbersAreRefusedAsCorrupted) {
         {"child pointer into the header", [=](auto& b) { putU32(&b[root + 8], 1); }},
         {"loop: a branch pointing at itself", [=](auto& b) { putU32(&b[root + 8 + 28], 12); }},
         {"header area cut short", [](auto& b) { b.resize(1500); }},
+        {"one block left", [](auto& b) { b.resize(512); }},
+        {"one byte left", [](auto& b) { b.resize(1); }},
         {"tree pages cut away", [](auto& b) { b.resize(5 * 512); }},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "storage/dbf/dbf_error.h"
+
+// Engine errors as the user reads them: a short Russian sentence that says what happened
+// to which file, chosen by the error's kind (never by its English text), followed by the
+// engine's own message and detail for whoever has to look into it. Windows-1251.
+namespace toolkit {
+
+std::string EngineErrorText(const storage::DbfError& error);
+
+// Shows EngineErrorText in an error box.
+void ShowEngineError(const storage::DbfError& error);
+
+}  // namespace toolkit
