@@ -8,6 +8,7 @@
 #include "partybook/gui/main_form.h"
 #include "toolkit/core/program_arguments.h"
 #include "toolkit/gui/qt_ui_services.h"
+#include "toolkit/gui/russian_translations.h"
 #include "toolkit/gui/screenshot.h"
 
 // Program entry: creates the main window and runs the event loop.
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
+    toolkit::InstallRussianTranslations(app);
     std::vector<std::string> arguments = toolkit::ProgramArguments(argc, argv);
     const QString screenshot = toolkit::TakeScreenshotOption(arguments);
     if (!screenshot.isEmpty()) {

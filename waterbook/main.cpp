@@ -6,12 +6,14 @@
 
 #include "toolkit/core/program_arguments.h"
 #include "toolkit/gui/qt_ui_services.h"
+#include "toolkit/gui/russian_translations.h"
 #include "toolkit/gui/screenshot.h"
 #include "waterbook/gui/main_form.h"
 
 // Program entry: creates the main window and runs the event loop.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    toolkit::InstallRussianTranslations(app);
     std::vector<std::string> arguments = toolkit::ProgramArguments(argc, argv);
     const QString screenshot = toolkit::TakeScreenshotOption(arguments);
     if (!screenshot.isEmpty()) {

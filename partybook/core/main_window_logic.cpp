@@ -1,6 +1,7 @@
 #include "partybook/core/main_window_logic.h"
 
 #include "partybook/core/filter_state.h"
+#include "partybook/core/hand_off.h"
 #include "partybook/core/list_loader.h"
 #include "partybook/core/office_entries.h"
 #include "partybook/core/spreadsheet_import.h"
@@ -73,21 +74,44 @@ SelectionContext MainWindowLogic::selectionContext() {
 
 WindowAfter MainWindowLogic::choose(const std::string* selectedRow) {
     if (!file_) {
-        return WindowAfter::Close;
+        return handOffNothing();
     }
+    WindowAfter after = WindowAfter::StayOpen;
     try {
-        return chooseRow(selectionContext(), selectedRow);
+        after = chooseRow(selectionContext(), selectedRow);
     } catch (const storage::DbfError& error) {
         toolkit::ui().showError(error.what());
-        return WindowAfter::StayOpen;
     }
+    handedOff_ = after == WindowAfter::Close;
+    return after;
 }
 
 WindowAfter MainWindowLogic::leave() {
     if (!file_) {
-        return WindowAfter::Close;
+        return handOffNothing();
     }
-    return leaveWithoutChoice(selectionContext());
+    const WindowAfter after = leaveWithoutChoice(selectionContext());
+    handedOff_ = after == WindowAfter::Close;
+    return after;
+}
+
+void MainWindowLogic::closeWithoutChoice() {
+    if (!handedOff_) {
+        handOffNothing();
+    }
+}
+
+WindowAfter MainWindowLogic::handOffNothing() {
+    handedOff_ = true;
+    try {
+        writeHandOff(workingDirectory_.empty() ? toolkit::WorkingDirectory() : workingDirectory_,
+                     emptyHandOffText());
+    } catch (const storage::DbfError& error) {
+        toolkit::ui().showError(error.what());
+        handedOff_ = false;
+        return WindowAfter::StayOpen;
+    }
+    return WindowAfter::Close;
 }
 
 std::optional<WaterUser> MainWindowLogic::recordForDetails(const std::string& selectedRow) {

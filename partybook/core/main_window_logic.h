@@ -41,6 +41,10 @@ class MainWindowLogic {
     // "Выбрать" with the selected row (null: none); "Выход".
     WindowAfter choose(const std::string* selectedRow);
     WindowAfter leave();
+    // The window closes in another way (its title bar, Alt+F4): unless a choice or "Выход"
+    // has written "Sel_VP.prm", it gets the four empty lines, so that the calling program
+    // never reads an old choice. A failure is shown; the window closes.
+    void closeWithoutChoice();
 
     // "Изменить": the record of the row, located in slot 1; nothing after a failure (its
     // message was shown).
@@ -65,6 +69,8 @@ class MainWindowLogic {
 
   private:
     SelectionContext selectionContext();
+    // The four empty lines, also when the settings could not be read.
+    WindowAfter handOffNothing();
 
     std::optional<std::string> argument_;
     std::string workingDirectory_;
@@ -72,6 +78,7 @@ class MainWindowLogic {
     std::unique_ptr<toolkit::SettingsFile> file_;
     FilterBoxes boxes_;
     SlotRowSource table_{kMainSlot};
+    bool handedOff_ = false;  // "Sel_VP.prm" has been written for this run
 };
 
 }  // namespace partybook

@@ -52,7 +52,8 @@ bool locateOrReport(RowSource& table, const std::string& row, const char* noReco
 WindowAfter chooseRow(const SelectionContext& context, const std::string* selectedRow) {
     saveFilterState(context);
     if (selectedRow == nullptr) {
-        return WindowAfter::Close;
+        // nothing chosen: an old choice must not stay in the file
+        return handOff(context, emptyHandOffText());
     }
     if (!locateOrReport(context.table, *selectedRow, "Что-то не то 1!!!", "Что-то не то 1_1 !!!")) {
         return WindowAfter::StayOpen;

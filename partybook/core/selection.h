@@ -25,7 +25,7 @@ struct SelectionContext {
 
 enum class WindowAfter { Close, StayOpen };
 
-// Saves the filter state; without a selected row (null) the window just closes. Otherwise
+// Saves the filter state; without a selected row (null) hands off four empty lines. Otherwise
 // the row's record is located and handed off, or "Что-то не то 1!!!" / "Что-то не то 1_1
 // !!!" is shown and the window stays open.
 WindowAfter chooseRow(const SelectionContext& context, const std::string* selectedRow);

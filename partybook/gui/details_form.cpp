@@ -107,12 +107,17 @@ void TfmNewVP::buildControls() {
     Caption(this, "Label11", "Фактический адрес:", 310);
     Efadr = Edit(this, "Efadr", 160, 310, 530, 0);
     Caption(this, "Label12", "БВУ:", 340);
+    // the office lines are padded for a fixed-pitch font: 84 characters fit the box
+    QFont fixed = toolkit::FixedPitchFont();
+    fixed.setPixelSize(10);
     CBbvu = MakeWidget<QComboBox>(this, "CBbvu", 160, 340, 530, 23);
-    CBbvu->setMaxVisibleItems(16);
+    CBbvu->setFont(fixed);
+    toolkit::LimitDropDown(CBbvu, 16);
     CBbvu->setEnabled(false);
     Caption(this, "Label13", "ОВР:", 370);
     CBovr = MakeWidget<QComboBox>(this, "CBovr", 160, 370, 530, 23);
-    CBovr->setMaxVisibleItems(16);
+    CBovr->setFont(fixed);
+    toolkit::LimitDropDown(CBovr, 16);
     CBovr->setEnabled(false);
     Caption(this, "Label14", "Сотрудник:", 400);
     Esotr = Edit(this, "Esotr", 160, 400, 250, 0);

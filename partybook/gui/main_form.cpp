@@ -22,6 +22,7 @@
 #include "toolkit/gui/conf_form.h"
 #include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/gui/start_up_trigger.h"
 
 namespace partybook {
 namespace {
@@ -38,10 +39,11 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), logic_(std::move(arguments)) {
     setObjectName("fmMain");
     setWindowTitle(QString::fromUtf8("Справочник физических и юридических лиц"));
-    setFixedSize(1040, 556);
+    toolkit::FixWindowSize(this, 1040, 556);
     buildControls();
     connectHandlers();
     toolkit::CentreOnScreen(this);
+    startUpTrigger_ = new toolkit::StartUpTrigger(this, [this] { FormActivate(); });
 }
 
 TfmMain::~TfmMain() = default;
@@ -56,11 +58,11 @@ void TfmMain::buildControls() {
     for (const std::string& name : administrationNames()) {
         CBB->addItem(toQString(name));
     }
-    CBB->setMaxVisibleItems(16);
+    toolkit::LimitDropDown(CBB, 16);
     Bbdel = MakeButton(this, "Bbdel", "X", 354, 6, 23, 23);
     Label2 = MakeCaption(this, "Label2", 392, 9, 55, "Регион:");
     CBR = MakeWidget<QComboBox>(this, "CBR", 450, 6, 360, 23);
-    CBR->setMaxVisibleItems(20);
+    toolkit::LimitDropDown(CBR, 16);
     Brdel = MakeButton(this, "Brdel", "X", 814, 6, 23, 23);
     CBRsort = MakeWidget<QCheckBox>(this, "CBRsort", 846, 8, 190, 19);
     CBRsort->setText(QString::fromUtf8("сортировка по коду"));
@@ -89,8 +91,7 @@ void TfmMain::buildControls() {
     LB->setUniformItemSizes(true);
     LB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LB->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont fixed("Liberation Mono");
-    fixed.setStyleHint(QFont::Monospace);
+    QFont fixed = toolkit::FixedPitchFont();
     fixed.setPointSize(12);
     LB->setFont(fixed);
     LB->installEventFilter(this);
@@ -126,8 +127,9 @@ void TfmMain::buildControls() {
     BitBtn2 = MakeButton(this, "BitBtn2", "Выбрать", 820, 518, 100, 30);
     Bexit = MakeButton(this, "Bexit", "Выход", 928, 518, 100, 30);
 
-    toolkit::ChainTabOrder({CBB, Bbdel, CBR, Brdel, CBRsort, LB, EP, Bp, Bpp, CBsort, CBfil, Bcorr,
-                            BitBtn2, Bexit, Bconf});
+    // top to bottom, left to right, as the controls stand on the screen
+    toolkit::ChainTabOrder({CBB, Bbdel, CBR, Brdel, CBRsort, LB, EP, Bp, Bpp, CBsort, CBfil, Bconf,
+                            Bnew, Bcorr, BitBtn1, BitBtn2, Bexit});
 }
 
 void TfmMain::connectHandlers() {
@@ -153,17 +155,8 @@ void TfmMain::connectHandlers() {
     connect(Bexit, &QPushButton::clicked, this, [this] { BexitClick(); });
 }
 
-bool TfmMain::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate && !activatedOnce_) {
-        activatedOnce_ = true;
-        FormActivate();
-    }
-    return handled;
-}
-
 void TfmMain::FormActivate() {
-    activatedOnce_ = true;
+    startUpTrigger_->markDone();  // a start-up run before the window came up counts as it
     filling_ = true;
     model_->setRows({});
     filling_ = false;
@@ -203,11 +196,13 @@ void TfmMain::LoadList() {
     filling_ = true;
     model_->setRows(logic_.loadList(CBfil->isChecked(), toolkit::fromQString(EP->text())));
     filling_ = false;
-    if (!model_->rows().empty()) {
-        selectRow(0);
-        LBClick();
-        LB->setFocus();
+    if (model_->rows().empty()) {
+        showLabels(DetailLabels{});  // no row left to show
+        return;
     }
+    selectRow(0);
+    LBClick();
+    LB->setFocus();
 }
 
 int TfmMain::selectedRow() const {
@@ -251,9 +246,9 @@ void TfmMain::showSearch(const SearchOutcome& outcome) {
     }
     if (outcome.found) {
         selectRow(static_cast<int>(*outcome.found));
-        LB->setFocus();
         LBClick();
     }
+    EP->setFocus();  // a second Enter searches on instead of choosing the found row
 }
 
 void TfmMain::BpClick() {
@@ -265,11 +260,11 @@ void TfmMain::BppClick() {
 }
 
 void TfmMain::CBfilClick() {
-    if (EP->text().isEmpty()) {
+    if (CBfil->isChecked() && EP->text().isEmpty()) {
         CBfil->setChecked(false);
         return;
     }
-    LoadList();
+    LoadList();  // unticked: the full list again
 }
 
 void TfmMain::CBBClick(int index) {
@@ -299,9 +294,19 @@ void TfmMain::BrdelClick() {
 }
 
 void TfmMain::CBsortClick() {
+    const int row = selectedRow();
+    const std::string shown =
+        row < 0 ? std::string() : rowList().row(static_cast<std::size_t>(row));
     filling_ = true;
     model_->sort(CBsort->isChecked() ? RowOrder::ByInn : RowOrder::ByName);
     filling_ = false;
+    // the row whose details are shown stays selected at its new place
+    for (std::size_t i = 0; row >= 0 && i < rowList().size(); ++i) {
+        if (rowList().row(i) == shown) {
+            selectRow(static_cast<int>(i));
+            break;
+        }
+    }
 }
 
 void TfmMain::CBRsortClick() {
@@ -359,6 +364,7 @@ void TfmMain::mouseReleaseEvent(QMouseEvent* event) {
 void TfmMain::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        logic_.closeWithoutChoice();  // the title bar's close or Alt+F4: the empty hand-off
         logic_.shutdown();
     }
     QWidget::closeEvent(event);

@@ -18,6 +18,10 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 
+namespace toolkit {
+class StartUpTrigger;
+}
+
 namespace partybook {
 
 struct DetailLabels;
@@ -34,8 +38,8 @@ class TfmMain : public QWidget {
     explicit TfmMain(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    // The start-up sequence; runs on the first activation and after a save in the settings
-    // dialog.
+    // The start-up sequence; runs once the window is first shown or activated, and after a
+    // save in the settings dialog.
     void FormActivate();
     // Whether the start-up has run since the window came up.
     bool startedUp() const { return startedUp_; }
@@ -63,7 +67,6 @@ class TfmMain : public QWidget {
     bool closed() const { return closed_; }
 
   protected:
-    bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;  // FormMouseUp: the version box
     void closeEvent(QCloseEvent* event) override;         // FormClose
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,7 +85,7 @@ class TfmMain : public QWidget {
     MainWindowLogic logic_;
     RowSearch search_;
     bool startedUp_ = false;
-    bool activatedOnce_ = false;
+    toolkit::StartUpTrigger* startUpTrigger_;
     bool filling_ = false;
     bool closed_ = false;
 

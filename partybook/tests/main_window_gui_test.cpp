@@ -550,3 +550,56 @@ TEST_F(MainWindowTest, VersionBoxReadsTheVersionRecord) {
 
 }  // namespace
 }  // namespace partybook
+
+namespace partybook {
+namespace {
+
+TEST_F(MainWindowTest, LeavingWithoutAChoiceNeverHandsBackAnOldOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"the title bar's close", {}, [this] { window_->close(); }},
+        {"\"Выбрать\" with a filter that leaves no rows",
+         {},
+         [this] {
+             control<QLineEdit>("EP")->setText(QStringLiteral("нет такого"));
+             control<QCheckBox>("CBfil")->click();
+             EXPECT_EQ(control<QListView>("LB")->model()->rowCount(), 0);
+             EXPECT_EQ(control<QLabel>("Linn")->text(), QString()) << "no stale details";
+             control<QPushButton>("BitBtn2")->click();
+         }},
+        {"\"Выбрать\" after a bad argument",
+         {"abc"},
+         [this] { control<QPushButton>("BitBtn2")->click(); }},
+    };
+    writeUsers(users());
+    for (const Case& each : cases) {
+        folder_.write("Sel_VP.prm", "1234567894\r\nold\r\nЮЛ\r\naddress\r\n");
+        TfmMain& window = start(each.arguments);
+        each.leave();
+        EXPECT_TRUE(window.closed()) << each.name;
+        EXPECT_EQ(folder_.read("Sel_VP.prm"), "\r\n\r\n\r\n\r\n") << each.name;
+    }
+}
+
+TEST_F(MainWindowTest, UntickingInnOrderKeepsTheShownRowSelected) {
+    writeUsers(users());
+    start();
+    auto* list = control<QListView>("LB");
+    ASSERT_GT(list->model()->rowCount(), 2);
+    list->setCurrentIndex(list->model()->index(2, 0));
+    const QString shown = control<QLabel>("Linn")->text();
+    control<QCheckBox>("CBsort")->click();  // by name
+    const QModelIndex current = list->currentIndex();
+    ASSERT_TRUE(current.isValid() && list->selectionModel()->isSelected(current))
+        << "a row stays selected while the details show one";
+    EXPECT_TRUE(current.data().toString().mid(1, 14).trimmed() ==
+                shown.mid(shown.indexOf(QLatin1Char(' ')) + 1).trimmed())
+        << current.data().toString().toStdString() << " / " << shown.toStdString();
+}
+
+}  // namespace
+}  // namespace partybook

@@ -132,11 +132,12 @@ TEST_F(Selection, LeavingWritesFourEmptyLinesOverAnyCaseOfTheName) {
     EXPECT_EQ(settings.read("EXIT", "BR", "?"), "2,5,0");
 }
 
-TEST_F(Selection, NoSelectedRowClosesWithoutAnswer) {
+TEST_F(Selection, NoSelectedRowHandsOffNothingOverAnOldChoice) {
     boxes = {-1, -1, true};
     settings.write("EXIT", "BR", "1,3");
+    writeHandOff(folder.path(), handOffText(company()));  // the choice of an earlier run
     EXPECT_EQ(chooseRow(context, nullptr), WindowAfter::Close);
-    EXPECT_FALSE(folder.exists("Sel_VP.prm"));
+    EXPECT_EQ(folder.read("Sel_VP.prm"), "\r\n\r\n\r\n\r\n");
     EXPECT_EQ(settings.read("EXIT", "BR", "?"), "") << "the empty filter state is saved";
 }
 

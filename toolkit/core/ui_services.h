@@ -20,8 +20,8 @@ struct FileRequest {
     std::string filter;
     int filterIndex = 1;
     std::string fileName;  // preset in the file-name box
-    // False when only the chosen file's folder is wanted: the dialog then accepts a name
-    // that does not exist (the preset itself), so that an empty folder can be chosen.
+    // False when only a folder is wanted: the dialog then chooses a folder (an empty one
+    // too) with an empty name box, and answers the folder followed by "/" and `fileName`.
     bool mustExist = true;
     WindowHandle owner = nullptr;
 };

@@ -2,11 +2,14 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "toolkit/core/choose_file.h"
 #include "toolkit/gui/form_widgets.h"
@@ -14,6 +17,9 @@
 
 namespace toolkit {
 namespace {
+
+// An office line: the name padded to 80 characters and the 4-character code.
+constexpr int kOfficeLineLength = 84;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
     return MakeCaption(parent, name, left, top, 140, text);
@@ -39,42 +45,59 @@ TfmConf::TfmConf(ConfProgram program, ConfSettings settings, QWidget* parent)
     : QDialog(parent), logic_(std::move(program), settings) {
     setObjectName("fmConf");
     setWindowTitle(QString::fromUtf8("Настройка"));
-    setFixedSize(560, 250);
+    // The office boxes show the padded office lines whole, code included, in the
+    // fixed-pitch font the padding is made for; the dialog is as wide as they need.
+    QFont fixed = FixedPitchFont();
+    fixed.setPixelSize(11);
+    const int boxWidth =
+        QFontMetrics(fixed).horizontalAdvance(QString(kOfficeLineLength, QLatin1Char('0'))) + 34;
+    const int right = 150 + boxWidth;
+    setFixedSize(right + 18, 250);
 
     Label1 = MakeLabel(this, "Label1", "Путь к справочникам:", 10, 12);
-    Edirsp = MakeWidget<QLineEdit>(this, "Edirsp", 150, 8, 360, 23);
+    Edirsp = MakeWidget<QLineEdit>(this, "Edirsp", 150, 8, boxWidth - 32, 23);
     Edirsp->setReadOnly(true);
     Edirsp->installEventFilter(this);
-    Bosn = MakeWidget<QToolButton>(this, "Bosn", 516, 8, 26, 23);
+    Bosn = MakeWidget<QToolButton>(this, "Bosn", right - 26, 8, 26, 23);
     Bosn->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     Label2 = MakeLabel(this, "Label2", "БВУ:", 10, 44);
-    CBbvu = MakeWidget<QComboBox>(this, "CBbvu", 150, 40, 392, 23);
-    CBbvu->setMaxVisibleItems(16);
+    CBbvu = MakeWidget<QComboBox>(this, "CBbvu", 150, 40, boxWidth, 23);
+    CBbvu->setFont(fixed);
+    LimitDropDown(CBbvu, 16);
     CBbvu->installEventFilter(this);
     Label3 = MakeLabel(this, "Label3", "ОВР:", 10, 76);
-    CBovr = MakeWidget<QComboBox>(this, "CBovr", 150, 72, 392, 23);
-    CBovr->setMaxVisibleItems(16);
+    CBovr = MakeWidget<QComboBox>(this, "CBovr", 150, 72, boxWidth, 23);
+    CBovr->setFont(fixed);
+    LimitDropDown(CBovr, 16);
     Label4 = MakeLabel(this, "Label4", "Сотрудник:", 10, 108);
-    Esotr = MakeWidget<QLineEdit>(this, "Esotr", 150, 104, 392, 23);
+    Esotr = MakeWidget<QLineEdit>(this, "Esotr", 150, 104, boxWidth, 23);
     Breind = MakeWidget<QPushButton>(this, "Breind", 10, 140, 150, 27);
     Breind->setText(QString::fromUtf8("Переиндексация"));
-    Lreind = MakeWidget<QLabel>(this, "Lreind", 170, 140, 372, 27);
+    Lreind = MakeWidget<QLabel>(this, "Lreind", 180, 140, 100, 27);
     Lreind->setText(QString::fromUtf8("Переиндексация завершена"));
     Lreind->setStyleSheet("color: blue; font-weight: bold;");
     Lreind->setWordWrap(true);
     Lreind->setVisible(false);
     Btest = MakeWidget<QPushButton>(this, "Btest", 10, 175, 150, 27);
     Btest->setText(QString::fromUtf8("Проверить соединение"));
-    Ltest = MakeWidget<QLabel>(this, "Ltest", 170, 175, 372, 27);
+    // the caption keeps a margin from the button's edges
+    const int testWidth = std::max(Btest->width(), Btest->sizeHint().width() + 16);
+    Btest->setFixedWidth(testWidth);
+    Breind->setFixedWidth(testWidth);
+    Lreind->setGeometry(20 + testWidth, 140, right - 20 - testWidth, 27);
+    Ltest = MakeWidget<QLabel>(this, "Ltest", 20 + testWidth, 175, right - 20 - testWidth, 27);
     MakeBold(Ltest);
-    Bzap = MakeWidget<QPushButton>(this, "Bzap", 330, 212, 100, 30);
+    Bzap = MakeWidget<QPushButton>(this, "Bzap", right - 212, 212, 100, 30);
     Bzap->setText(QString::fromUtf8("Записать"));
     MakeBold(Bzap);
-    Bexit = MakeWidget<QPushButton>(this, "Bexit", 442, 212, 100, 30);
+    Bexit = MakeWidget<QPushButton>(this, "Bexit", right - 100, 212, 100, 30);
     Bexit->setText(QString::fromUtf8("Выход"));
     MakeBold(Bexit);
-    Bzap->setAutoDefault(false);
-    Bexit->setAutoDefault(false);
+    // Enter saves, wherever the focus is; it never starts a rebuild
+    for (QPushButton* button : {Breind, Btest, Bzap, Bexit}) {
+        button->setAutoDefault(false);
+    }
+    Bzap->setDefault(true);
 
     connect(Bosn, &QToolButton::clicked, this, [this] { BosnClick(); });
     connect(CBbvu, &QComboBox::activated, this, [this] { CBbvuClick(); });

@@ -1,5 +1,7 @@
 #include "toolkit/gui/form_widgets.h"
 
+#include <QComboBox>
+#include <QFont>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -37,6 +39,26 @@ void ChainTabOrder(std::initializer_list<QWidget*> order) {
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         QWidget::setTabOrder(widget[i], widget[i + 1]);
     }
+}
+
+QFont FixedPitchFont() {
+    QFont fixed(QStringLiteral("Liberation Mono"));
+    fixed.setStyleHint(QFont::Monospace);
+    return fixed;
+}
+
+void LimitDropDown(QComboBox* box, int rows) {
+    box->setMaxVisibleItems(rows);
+    // Styles that open the list as a menu over the box ignore the row limit and show every
+    // item; the plain list view keeps it.
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
+
+void FixWindowSize(QWidget* window, int width, int height) {
+    window->setFixedSize(width, height);
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint);
 }
 
 void CentreOnScreen(QWidget* window) {

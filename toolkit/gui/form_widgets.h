@@ -5,7 +5,9 @@
 
 #include <initializer_list>
 
+class QComboBox;
 class QEvent;
+class QFont;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -38,6 +40,15 @@ void ChainTabOrder(std::initializer_list<QWidget*> order);
 
 // The row of the list's current item when it is selected, otherwise -1.
 int SelectedRow(const QListView* list);
+
+// The fixed-pitch font of the lists whose texts are padded with blanks into columns.
+QFont FixedPitchFont();
+
+// A drop-down list that opens with at most `rows` rows (and a scroll bar), in every style.
+void LimitDropDown(QComboBox* box, int rows);
+
+// A main window of a fixed size: the title bar offers no maximize button.
+void FixWindowSize(QWidget* window, int width, int height);
 
 // Places the window in the middle of the primary screen's available area.
 void CentreOnScreen(QWidget* window);

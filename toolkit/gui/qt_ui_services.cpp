@@ -3,24 +3,41 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QStringList>
-
-#include <algorithm>
 
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/text_helpers.h"
+#include "toolkit/gui/progress_box.h"
 #include "toolkit/gui/qt_text.h"
 
 namespace toolkit {
 
 namespace {
 
+// The window a dialog belongs to: the one given, else the active window unless that is a
+// progress box (hidden while the dialog is open), else the first visible window.
 QWidget* ownerOf(WindowHandle owner) {
-    return owner != nullptr ? static_cast<QWidget*>(owner) : QApplication::activeWindow();
+    if (owner != nullptr) {
+        return static_cast<QWidget*>(owner);
+    }
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && qobject_cast<ProgressBox*>(active) == nullptr && active->isVisible()) {
+        return active;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<ProgressBox*>(window) == nullptr &&
+            (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog)) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
-QString applicationTitle() {
+// A message box is titled with the caption of the window it belongs to.
+QString titleFor(const QWidget* owner) {
+    if (owner != nullptr && !owner->window()->windowTitle().isEmpty()) {
+        return owner->window()->windowTitle();
+    }
     return QApplication::applicationDisplayName();
 }
 
@@ -43,28 +60,35 @@ QStringList toNameFilters(const std::string& filter) {
     return result;
 }
 
-QtUiServices::QtUiServices() = default;
+QtUiServices::QtUiServices(int progressDelayMs) : progressDelayMs_(progressDelayMs) {}
 QtUiServices::~QtUiServices() = default;
 
 void QtUiServices::showInfo(const std::string& text) {
-    QMessageBox::information(ownerOf(nullptr), applicationTitle(), toQString(text));
+    const ProgressHidden inFront;
+    QWidget* owner = ownerOf(nullptr);
+    QMessageBox::information(owner, titleFor(owner), toQString(text));
 }
 
 void QtUiServices::showError(const std::string& text) {
+    const ProgressHidden inFront;
     QMessageBox::critical(ownerOf(nullptr), toQString(cp1251("Ошибка")), toQString(text));
 }
 
 bool QtUiServices::confirm(const std::string& text) {
+    const ProgressHidden inFront;
     return QMessageBox::question(ownerOf(nullptr), toQString(cp1251("Подтверждение")),
                                  toQString(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtUiServices::chooseFile(const FileRequest& request) {
+    const ProgressHidden inFront;
     QFileDialog dialog(ownerOf(request.owner));
     dialog.setObjectName(QStringLiteral("chooseFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // A folder-only request opens a folder chooser: the name box starts empty, and the
+    // request's file name stands for the chosen folder in the result.
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!request.initialFolder.empty()) {
         dialog.setDirectory(toQString(request.initialFolder));
@@ -74,11 +98,17 @@ std::optional<std::string> QtUiServices::chooseFile(const FileRequest& request) 
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
         dialog.selectNameFilter(filters.at(request.filterIndex - 1));
     }
-    dialog.selectFile(toQString(request.fileName));
+    if (request.mustExist) {
+        dialog.selectFile(toQString(request.fileName));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return fromQString(dialog.selectedFiles().constFirst());
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (request.mustExist) {
+        return fromQString(chosen);
+    }
+    return fromQString(chosen) + "/" + request.fileName;
 }
 
 void QtUiServices::beginBusy() {
@@ -91,18 +121,10 @@ void QtUiServices::endBusy() {
 
 void QtUiServices::showProgress(const std::string& stage, int percent) {
     if (!progress_) {
-        // no parent: the dialog must not be deleted by a window that closes before it
-        progress_ = std::make_unique<QProgressDialog>();
-        progress_->setObjectName(QStringLiteral("progressDialog"));
-        progress_->setWindowTitle(applicationTitle());
-        progress_->setWindowModality(Qt::ApplicationModal);
-        progress_->setCancelButton(nullptr);
-        progress_->setRange(0, 100);
-        progress_->setMinimumDuration(500);
+        // no parent: the box must not be deleted by a window that closes before it
+        progress_ = std::make_unique<ProgressBox>(titleFor(ownerOf(nullptr)), progressDelayMs_);
     }
-    progress_->setLabelText(toQString(stage));
-    progress_->setValue(std::clamp(percent, 0, 100));
-    QApplication::processEvents();
+    progress_->report(toQString(stage), percent);
 }
 
 void QtUiServices::endProgress() {

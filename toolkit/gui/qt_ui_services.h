@@ -6,15 +6,18 @@
 
 #include "toolkit/core/ui_services.h"
 
-class QProgressDialog;
-
 namespace toolkit {
 
+class ProgressBox;
+
 // The UI services of the programs: real Qt message boxes, file-open dialog, busy cursor and
-// progress dialog. Dialogs belong to the owner window given, or to the active window.
+// progress box. Dialogs belong to the owner window given, or to the active window; while a
+// message, confirmation or file chooser is open every progress box is hidden, so that the
+// dialog is in front and takes Enter and clicks.
 class QtUiServices : public UiServices {
   public:
-    QtUiServices();
+    // `progressDelayMs`: how long work runs before its progress box comes up.
+    explicit QtUiServices(int progressDelayMs = 500);
     ~QtUiServices() override;
 
     void showInfo(const std::string& text) override;
@@ -27,7 +30,8 @@ class QtUiServices : public UiServices {
     void endProgress() override;
 
   private:
-    std::unique_ptr<QProgressDialog> progress_;
+    int progressDelayMs_;
+    std::unique_ptr<ProgressBox> progress_;
 };
 
 // The Qt name filters of a filter text of caption and pattern pairs joined by "|":

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include "toolkit/core/cp1251.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/tests/qt_application.h"
 #include "toolkit/tests/temp_folder.h"
 
 // Fontconfig, loaded by Qt's offscreen platform, keeps a cache it never frees; the leak
@@ -30,29 +32,10 @@ namespace {
 // environment selects.
 class QtUiServicesTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (QApplication::instance() == nullptr) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-                qputenv("QT_QPA_PLATFORM", "offscreen");  // never a real display
-            }
-            static int argc = 1;
-            static char name[] = "toolkit_gui_test";
-            static char* argv[] = {name, nullptr};
-            static QApplication* application = new QApplication(argc, argv);
-            (void)application;
-        }
-    }
+    static void SetUpTestSuite() { test_support::EnsureApplication("toolkit_gui_test"); }
 
-    // Runs `answer` on the next modal window that opens, from the event loop of that window.
-    static void whenModalOpens(std::function<void(QWidget*)> answer, int triesLeft = 200) {
-        QTimer::singleShot(10, [answer = std::move(answer), triesLeft]() mutable {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr && triesLeft > 0) {
-                whenModalOpens(std::move(answer), triesLeft - 1);
-                return;
-            }
-            answer(modal);
-        });
+    static void whenModalOpens(std::function<void(QWidget*)> answer) {
+        test_support::WhenModalOpens(std::move(answer));
     }
 
     static void clickButton(QWidget* modal, QMessageBox::StandardButton which) {
@@ -131,17 +114,21 @@ TEST_F(QtUiServicesTest, FileDialogOpensInTheFolderAndGivesTheChosenFile) {
     EXPECT_EQ(services_.chooseFile(request), std::nullopt);
 }
 
-TEST_F(QtUiServicesTest, AFolderIsChosenWithTheNameBoxAsPresetWhenNoFileMustExist) {
+TEST_F(QtUiServicesTest, AFolderIsChosenWithAnEmptyNameBoxWhenNoFileMustExist) {
     test_support::TempFolder temp;  // an empty folder: nothing in it to pick
     FileRequest request;
     request.initialFolder = cp1251(temp.path());
     request.filter = cp1251("Dbase|*.DBF;*.DBT;*.MDX");
     request.fileName = "Default";
     request.mustExist = false;
+    QString nameBox = QStringLiteral("not seen");
     bool warned = false;
     whenModalOpens([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            nameBox = name->text();
+        }
         // A refusal would come as a message box over the dialog: it is closed, and the
         // dialog with it, so that the test ends either way.
         QTimer::singleShot(200, [&warned, dialog] {
@@ -155,8 +142,9 @@ TEST_F(QtUiServicesTest, AFolderIsChosenWithTheNameBoxAsPresetWhenNoFileMustExis
     });
     const std::optional<std::string> chosen = services_.chooseFile(request);
     QTest::qWait(300);  // the guard above has run before the next test
-    EXPECT_FALSE(warned) << "the preset name was refused";
-    EXPECT_EQ(chosen, cp1251(temp.path() + "/Default"));
+    EXPECT_FALSE(warned) << "the folder was refused";
+    EXPECT_EQ(nameBox, QString()) << "no name is pre-filled";
+    EXPECT_EQ(chosen, cp1251(temp.path() + "/Default")) << "the folder, in the chooser's form";
 }
 
 TEST_F(QtUiServicesTest, BusyCursorNestsAndIsRestored) {

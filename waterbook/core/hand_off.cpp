@@ -81,7 +81,9 @@ bool WriteOrReport(const std::string& workingDirectory, const std::vector<std::s
 ChoiceOutcome HandOffRow(WaterBodyRecords& records, const std::string& row,
                          const std::string& siteText, const std::string& workingDirectory) {
     if (row.empty()) {
-        return ChoiceOutcome::NoSelection;
+        // nothing chosen: an old choice must not stay in the file
+        return WriteOrReport(workingDirectory, ExitLines()) ? ChoiceOutcome::NoSelection
+                                                            : ChoiceOutcome::WriteFailed;
     }
     const std::string code = CodeOfVisibleRow(row);
     if (!records.seek(code)) {

@@ -42,7 +42,7 @@ std::string HandOffBytes(const std::vector<std::string>& lines);
 void WriteHandOff(const std::string& workingDirectory, const std::vector<std::string>& lines);
 
 enum class ChoiceOutcome {
-    NoSelection,  // nothing selected: the window closes, no file is written
+    NoSelection,  // nothing selected: the empty hand-off of "Выход" is written, the window closes
     NotFound,     // "Что-то не то 1!!!" shown: the window stays open
     WriteFailed,  // the file error shown: the window stays open
     Written,      // the window closes

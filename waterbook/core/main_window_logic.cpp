@@ -2,6 +2,7 @@
 
 #include "storage/dbf/dbf_error.h"
 #include "toolkit/core/cp1251.h"
+#include "toolkit/core/folders.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
 #include "waterbook/core/command_line.h"
@@ -74,7 +75,10 @@ std::optional<DetailLabels> MainWindowLogic::details(const std::string& entry) {
 ChoiceOutcome MainWindowLogic::choose(const std::string& visibleRow) {
     toolkit::SelectSlot(kMainSlot);
     try {
-        return HandOffRow(*records_, visibleRow, state_.siteText, state_.workingDirectory);
+        const ChoiceOutcome outcome =
+            HandOffRow(*records_, visibleRow, state_.siteText, handOffFolder());
+        handedOff_ = outcome == ChoiceOutcome::Written || outcome == ChoiceOutcome::NoSelection;
+        return outcome;
     } catch (const storage::DbfError& error) {
         ReportEngineError(error);
         return ChoiceOutcome::NotFound;
@@ -82,7 +86,20 @@ ChoiceOutcome MainWindowLogic::choose(const std::string& visibleRow) {
 }
 
 bool MainWindowLogic::exit() {
-    return HandOffExit(state_.workingDirectory);
+    handedOff_ = HandOffExit(handOffFolder());
+    return handedOff_;
+}
+
+void MainWindowLogic::closeWithoutChoice() {
+    if (!handedOff_) {
+        handedOff_ = true;
+        HandOffExit(handOffFolder());
+    }
+}
+
+std::string MainWindowLogic::handOffFolder() const {
+    // before the start-up has read the settings, the process's current directory
+    return state_.workingDirectory.empty() ? toolkit::WorkingDirectory() : state_.workingDirectory;
 }
 
 std::string MainWindowLogic::versionText() {

@@ -46,6 +46,10 @@ class MainWindowLogic {
     std::optional<DetailLabels> details(const std::string& entry);
     ChoiceOutcome choose(const std::string& visibleRow);
     bool exit();
+    // The window closes in another way (its title bar, Alt+F4): unless a choice or "Выход"
+    // has written the hand-off file, it gets the empty hand-off of "Выход", so that the
+    // calling program never reads an old choice. A failure is shown; the window closes.
+    void closeWithoutChoice();
     std::string versionText();
     // Closes slot 1 (FormClose).
     void shutdown();
@@ -58,9 +62,12 @@ class MainWindowLogic {
     const std::vector<std::string>& arguments() const { return arguments_; }
 
   private:
+    std::string handOffFolder() const;
+
     std::vector<std::string> arguments_;
     MainWindowState state_;
     std::unique_ptr<WaterBodyRecords> records_;
+    bool handedOff_ = false;  // the hand-off file has been written for this run
 };
 
 }  // namespace waterbook

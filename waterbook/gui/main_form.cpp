@@ -19,6 +19,7 @@
 #include "toolkit/gui/conf_form.h"
 #include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/gui/start_up_trigger.h"
 #include "waterbook/core/text_search.h"
 #include "waterbook/gui/fixed_row_delegate.h"
 #include "waterbook/gui/import_progress_dialog.h"
@@ -39,12 +40,13 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), logic_(std::move(arguments)) {
     setObjectName("fmMain");
     setWindowTitle(QString::fromUtf8("Справочник водных объектов"));
-    setFixedSize(821, 526);
+    toolkit::FixWindowSize(this, 821, 526);
     QFont small = font();  // the size of the offices' dialog font
     small.setPixelSize(11);
     setFont(small);
     buildControls();
     toolkit::CentreOnScreen(this);
+    startUpTrigger_ = new toolkit::StartUpTrigger(this, [this] { FormActivate(); });
 }
 
 TfmMain::~TfmMain() = default;
@@ -86,8 +88,7 @@ void TfmMain::buildControls() {
     LB->setUniformItemSizes(true);
     LB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LB->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont fixed("Liberation Mono");
-    fixed.setStyleHint(QFont::Monospace);
+    QFont fixed = toolkit::FixedPitchFont();
     fixed.setPixelSize(12);
     LB->setFont(fixed);
     LB->setItemDelegate(new FixedRowDelegate(15, LB));
@@ -107,14 +108,15 @@ void TfmMain::buildControls() {
     Bconf = MakeWidget<QToolButton>(this, "Bconf", 2, 458, 32, 32);
     Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Bconf->setToolTip(QString::fromUtf8("Настройка"));
-    Bconf->setFocusPolicy(Qt::NoFocus);  // a tool button, outside the tab order
+    Bconf->setFocusPolicy(Qt::StrongFocus);
     Brun = MakeButton(this, "Brun", "Обновить", 430, 458, 75, 25);
     Brun->setVisible(false);
     BitBtn2 = MakeButton(this, "BitBtn2", "Выбрать", 602, 458, 100, 30);
     Bexit = MakeButton(this, "Bexit", "Выход", 710, 458, 100, 30);
 
+    // top to bottom, left to right, as the controls stand on the screen
     toolkit::ChainTabOrder(
-        {EVHU, BVHU, BxVHU, Brun, Bexit, Memo1, LB, EP, Bp, Bpp, CBfil, BitBtn2, CBsort});
+        {EVHU, BVHU, BxVHU, LB, EP, Bp, Bpp, CBsort, CBfil, Bconf, Brun, BitBtn2, Bexit});
 
     connect(BVHU, &QPushButton::clicked, this, [this] { BVHUClick(BVHU); });
     connect(BxVHU, &QPushButton::clicked, this, [this] { BVHUClick(BxVHU); });
@@ -135,17 +137,8 @@ void TfmMain::buildControls() {
     connect(Bexit, &QPushButton::clicked, this, [this] { BexitClick(Bexit); });
 }
 
-bool TfmMain::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate && !activatedOnce_) {
-        activatedOnce_ = true;
-        FormActivate();
-    }
-    return handled;
-}
-
 void TfmMain::FormActivate() {
-    activatedOnce_ = true;  // a start-up run before the first activation counts as it
+    startUpTrigger_->markDone();  // a start-up run before the window came up counts as it
     Memo1->clear();
     setRows({}, {});
     StartUpPlan plan;
@@ -157,7 +150,7 @@ void TfmMain::FormActivate() {
         Memo1->appendPlainText(toQString(line));
     }
     startedUp_ = true;
-    EVHU->setText(toQString(logic_.state().siteText));
+    showSiteText();
     if (plan.refresh) {
         BrunClick();
     }
@@ -170,10 +163,21 @@ void TfmMain::FormActivate() {
     }
 }
 
+void TfmMain::showSiteText() {
+    EVHU->setText(toQString(logic_.state().siteText));
+    EVHU->setCursorPosition(0);  // a long site text shows its code, not its end
+}
+
+void TfmMain::clearListNotes() {
+    Linf->clear();
+    showLabels(DetailLabels{});
+}
+
 void TfmMain::BrunClick() {
     Ltip1->setText(toQString(ListKindCaption(logic_.state().listKind)));
     Memo1->clear();
     setRows({}, {});
+    clearListNotes();
     ListRequest request;
     request.siteText = logic_.state().siteText;
     request.listKind = logic_.state().listKind;
@@ -244,8 +248,13 @@ void TfmMain::showLabels(const DetailLabels& labels) {
 
 void TfmMain::showFound(std::size_t row) {
     selectRow(static_cast<int>(row));
-    LB->setFocus();
+    LB->scrollTo(model_->index(static_cast<int>(row)));
     LBClick();
+}
+
+void TfmMain::keepSearchFocus() {
+    // a second Enter searches on instead of choosing the found row
+    EP->setFocus();
 }
 
 void TfmMain::BpClick() {
@@ -260,6 +269,7 @@ void TfmMain::BpClick() {
     if (step.hit) {
         showFound(*step.hit);
     }
+    keepSearchFocus();
 }
 
 void TfmMain::BppClick() {
@@ -271,14 +281,15 @@ void TfmMain::BppClick() {
     if (step.hit) {
         showFound(*step.hit);
     }
+    keepSearchFocus();
 }
 
 void TfmMain::CBfilClick() {
-    if (EP->text().isEmpty()) {
+    if (CBfil->isChecked() && EP->text().isEmpty()) {
         CBfil->setChecked(false);
         return;
     }
-    BrunClick();
+    BrunClick();  // unticked: the full list again
 }
 
 void TfmMain::CBsortClick() {
@@ -292,6 +303,7 @@ void TfmMain::BexitClick(QObject* sender) {
         }
         return;
     }
+    // nothing selected: the empty hand-off, as "Выход" writes it
     const int row = selectedRow();
     const std::string visible =
         row < 0 ? std::string() : toolkit::fromQString(model_->index(row).data().toString());
@@ -308,6 +320,7 @@ void TfmMain::BVHUClick(QObject* sender) {
         filling_ = true;
         model_->setStringList({});
         filling_ = false;
+        clearListNotes();
         return;
     }
     const std::string before = toolkit::TrimText(logic_.state().siteText);
@@ -322,7 +335,7 @@ void TfmMain::openSitePicker() {
     TfmSp_VHU picker(logic_.state().siteText, logic_.state().listKind,
                      logic_.state().settings.directoriesFolder, this);
     picker.exec();
-    EVHU->setText(toQString(logic_.state().siteText));
+    showSiteText();
 }
 
 void TfmMain::BconfClick() {
@@ -339,6 +352,7 @@ void TfmMain::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
+    logic_.closeWithoutChoice();  // the title bar's close or Alt+F4: the empty hand-off
     logic_.shutdown();
     QWidget::closeEvent(event);
 }

@@ -18,6 +18,10 @@ class QPushButton;
 class QStringListModel;
 class QToolButton;
 
+namespace toolkit {
+class StartUpTrigger;
+}
+
 namespace waterbook {
 
 // The main window of waterbook, "Справочник водных объектов": the site, the details of the
@@ -30,8 +34,8 @@ class TfmMain : public QWidget {
     explicit TfmMain(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    // The start-up sequence; runs on the first activation and after a save in the settings
-    // dialog.
+    // The start-up sequence; runs once the window is first shown or activated, and after a
+    // save in the settings dialog.
     void FormActivate();
     // Whether the start-up has run since the window came up.
     bool startedUp() const { return startedUp_; }
@@ -51,7 +55,6 @@ class TfmMain : public QWidget {
     const std::vector<std::string>& rowList() const { return rows_; }
 
   protected:
-    bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;  // FormMouseUp
     void closeEvent(QCloseEvent* event) override;         // FormClose
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,13 +66,16 @@ class TfmMain : public QWidget {
     int selectedRow() const;
     void selectRow(int row);
     void showFound(std::size_t row);
+    void keepSearchFocus();
+    void showSiteText();
+    void clearListNotes();
     void openSitePicker();
 
     MainWindowLogic logic_;
     std::vector<std::string> rows_;  // the row list, in step with LB
     std::size_t searchPosition_ = 0;
     bool startedUp_ = false;
-    bool activatedOnce_ = false;
+    toolkit::StartUpTrigger* startUpTrigger_;
     bool filling_ = false;
 
     QLabel* Label1;

@@ -38,7 +38,10 @@ TfmSp_VHU::TfmSp_VHU(std::string& siteText, std::string listKind, std::string di
     TV->setHeaderHidden(true);
     TV->setIndentation(19);
     TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long site name is read whole by scrolling sideways, or in the row's tooltip.
+    TV->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TV->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TV->header()->setStretchLastSection(false);
     TV->setExpandsOnDoubleClick(false);  // a double click chooses: BrunClick opens a group
     TV->installEventFilter(this);
     EP = new QLineEdit(this);
@@ -135,6 +138,7 @@ void TfmSp_VHU::fillTree(const SiteTree& tree) {
         QTreeWidgetItem* item =
             parents.empty() ? new QTreeWidgetItem(TV) : new QTreeWidgetItem(parents.back());
         item->setText(0, toolkit::toQString(node.text));
+        item->setToolTip(0, item->text(0));
         items_.push_back(item);
         parents.push_back(item);
     }

@@ -85,14 +85,19 @@ TEST_F(HandOff, ExitWritesSixEmptyLinesOverAnOldFile) {
               "\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
-TEST_F(HandOff, NothingIsWrittenWithoutASelectionOrARecord) {
+TEST_F(HandOff, NoSelectionHandsOffNothingAndAMissingRecordWritesNothing) {
     MemoryRecords records = Table();
-    EXPECT_EQ(HandOffRow(records, "", "x", folder_.path()), ChoiceOutcome::NoSelection);
+    const std::filesystem::path file = std::filesystem::path(folder_.path()) / "Sel_WO.prm";
     EXPECT_EQ(HandOffRow(records, "01010000112104300000099    x", "x", folder_.path()),
               ChoiceOutcome::NotFound);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_.path()) / "Sel_WO.prm"));
+    EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_EQ(ui_.messages().size(), 1u);
     EXPECT_EQ(ui_.messages()[0].text, cp1251("Что-то не то 1!!!"));
+    // a choice of an earlier run in the file is replaced by the empty hand-off
+    EXPECT_EQ(HandOffRow(records, "01010000112104300000010    x", "x", folder_.path()),
+              ChoiceOutcome::Written);
+    EXPECT_EQ(HandOffRow(records, "", "x", folder_.path()), ChoiceOutcome::NoSelection);
+    EXPECT_EQ(BytesOf(file), "\r\n\r\n\r\n\r\n\r\n\r\n");
 
     const std::string missing = folder_.path() + "/no such folder";
     EXPECT_EQ(HandOffRow(records, "01010000112104300000010    x", "x", missing),

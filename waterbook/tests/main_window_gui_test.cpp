@@ -184,14 +184,16 @@ TEST_F(MainWindowGui, ListsTheWatercoursesOfTheSiteInNameOrderAndSearchesToTheEn
     EXPECT_EQ(Rows(window.get()), expected);
     EXPECT_EQ(Selected(window.get()), 0);
     EXPECT_EQ(TabSequence(window.get(), "EVHU"),
-              (std::vector<std::string>{"EVHU", "BVHU", "BxVHU", "Bexit", "LB", "EP", "Bp", "CBfil",
-                                        "BitBtn2", "CBsort"}))
-        << "the hidden Brun and Memo1 and the disabled Bpp are skipped";
+              (std::vector<std::string>{"EVHU", "BVHU", "BxVHU", "LB", "EP", "Bp", "CBsort",
+                                        "CBfil", "Bconf", "BitBtn2", "Bexit"}))
+        << "as on the screen; the hidden Brun and Memo1 and the disabled Bpp are skipped";
     EXPECT_EQ(Text(window.get(), "Lmest"), cp1251("Местоположение: Калининградская область"));
 
     Type(Child<QLineEdit>(window.get(), "EP"), "СС");
     QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
     EXPECT_EQ(Selected(window.get()), 1);
+    EXPECT_TRUE(Child<QLineEdit>(window.get(), "EP")->hasFocus())
+        << "a second Enter searches on instead of choosing";
     EXPECT_EQ(Text(window.get(), "Lnomvo"), cp1251("Номер водного объекта: 0000000"));
     auto* next = Child<QPushButton>(window.get(), "Bpp");
     EXPECT_TRUE(next->isEnabled());
@@ -275,6 +277,51 @@ TEST_F(MainWindowGui, ChoosingWritesTheHandOffFileAndClosesTheWindow) {
         EXPECT_EQ(fixture_.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n");
     }
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+}
+
+TEST_F(MainWindowGui, LeavingWithoutAChoiceNeverHandsBackAnOldOne) {
+    struct Case {
+        const char* name;
+        std::function<void(TfmMain*)> leave;
+    };
+    const Case cases[] = {
+        {"the title bar's close", [](TfmMain* window) { window->close(); }},
+        {"\"Выбрать\" with a filter that leaves no rows",
+         [](TfmMain* window) {
+             Type(Child<QLineEdit>(window, "EP"), "нет такого");
+             QTest::mouseClick(Child<QCheckBox>(window, "CBfil"), Qt::LeftButton);
+             EXPECT_TRUE(Rows(window).empty());
+             QTest::mouseClick(Child<QPushButton>(window, "BitBtn2"), Qt::LeftButton);
+         }},
+        {"Enter in the list after \"X\" emptied it",
+         [](TfmMain* window) {
+             QTest::mouseClick(Child<QPushButton>(window, "BxVHU"), Qt::LeftButton);
+             EXPECT_EQ(Text(window, "Lmest"), "") << "no details of a row no longer listed";
+             QTest::keyClick(Child<QListView>(window, "LB"), Qt::Key_Return);
+         }},
+    };
+    for (const Case& each : cases) {
+        test_support::PutBytes(fixture_.working() / kHandOffFile, "an earlier run's choice\r\n");
+        auto window = Start("01.01.00.001,2");
+        each.leave(window.get());
+        EXPECT_FALSE(window->isVisible()) << each.name;
+        EXPECT_EQ(fixture_.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n") << each.name;
+    }
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(MainWindowGui, StartUpRunsOnceWhenShownEvenWithoutActivation) {
+    // A window manager that keeps the focus elsewhere: the window is shown, not activated.
+    TfmMain window({"01.01.00.001,2"});
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.startedUp(); }));
+    EXPECT_FALSE(Rows(&window).empty());
+    // a later activation (and a message box closing) runs nothing again
+    Child<QListView>(&window, "LB")->setCurrentIndex({});
+    window.activateWindow();
+    QTest::qWait(50);
+    EXPECT_EQ(Selected(&window), -1) << "the list was not refilled";
 }
 
 TEST_F(MainWindowGui, VersionBoxOnARightClick) {
