@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/list_export_csv.h"
+#include "toolkit/core/list_export_save.h"
 #include "toolkit/core/list_export_xlsx.h"
+#include "toolkit/core/recording_ui.h"
 #include "toolkit/tests/list_table_reader.h"
 #include "toolkit/tests/temp_folder.h"
 
@@ -111,6 +114,58 @@ TEST(ListExport, AnUnwritableTargetRaisesAnErrorNamingTheFile) {
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(SaveList, ChoiceAndReplaceDecideWhetherAndWhereTheListGoes) {
+    TempFolder folder;
+    const std::string existing = folder.path() + "/old.csv";
+    std::ofstream(existing) << "old contents";
+    struct Case {
+        const char* name;
+        std::optional<std::string> chosen;
+        std::optional<bool> replace;  // the answer to the confirmation, when one is asked
+        bool saved;
+        std::string written;  // the file that must hold the list
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, std::nullopt, false, ""},
+        {"new csv", folder.path() + "/a.CSV", std::nullopt, true, folder.path() + "/a.CSV"},
+        {"no ending", folder.path() + "/b", std::nullopt, true, folder.path() + "/b.xlsx"},
+        {"existing kept", existing, false, false, ""},
+        {"existing replaced", existing, true, true, existing},
+    };
+    for (const Case& c : cases) {
+        RecordingUi ui;
+        ScopedUi installed(ui);
+        ui.answerFile(c.chosen);
+        if (c.replace) {
+            ui.answerConfirmation(*c.replace);
+        }
+        int builds = 0;
+        const bool saved = SaveList([&] {
+            ++builds;
+            return TrickyTable();
+        });
+        EXPECT_EQ(saved, c.saved) << c.name;
+        EXPECT_EQ(builds, c.saved ? 1 : 0) << c.name;
+        EXPECT_EQ(ui.unusedAnswers(), 0u) << c.name;
+        ASSERT_EQ(ui.fileRequests().size(), 1u) << c.name;
+        EXPECT_FALSE(ui.fileRequests()[0].mustExist) << c.name;
+        if (!c.written.empty()) {
+            EXPECT_EQ(ReadListTable(c.written).rfind("Код\tНаименование", 0), 0u) << c.name;
+            EXPECT_EQ(ui.progress().back().percent, 100) << c.name;
+        }
+        if (!c.saved && c.replace) {
+            std::ifstream kept(existing);
+            std::string first;
+            std::getline(kept, first);
+            EXPECT_EQ(first, "old contents") << c.name;
+        }
+    }
+    std::ifstream kept(existing);
+    std::string first;
+    std::getline(kept, first);
+    EXPECT_NE(first, "old contents") << "the last case replaces the file";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ def escaped(cell):
 
 def main(path):
     out = sys.stdout
-    if path.endswith(".csv"):
+    if path.lower().endswith(".csv"):
         with open(path, "rb") as raw:
             if raw.read(3) != b"\xef\xbb\xbf":
                 sys.exit("no byte-order mark")
