@@ -11,15 +11,22 @@ class QWidget;
 
 // The programs' "--screenshot FILE" mode: the main window is rendered after its start-up
 // into a PNG file instead of being shown to a user (for machines without a display).
+//
+// With "--screenshot-dialog BUTTON" as well, the file shows the dialog that the main
+// window's button of that object name opens instead: after the start-up the button is
+// clicked, the modal dialog that comes up is rendered once its events are processed, and
+// closed. The guides' pictures of the dialogs are made this way.
 namespace toolkit {
 
-// Takes "--screenshot FILE" out of the arguments: the file, or an empty text when absent.
+// Takes "--screenshot FILE" (and "--screenshot-dialog BUTTON") out of the arguments: the
+// file, or an empty text when absent. The button is kept for RenderScreenshot.
 QString TakeScreenshotOption(std::vector<std::string>& arguments);
 
 // Shows `window`, calls `startUp` (which runs the window's start-up unless showing it did),
-// calls `filled` once the events are processed, renders the window into the PNG `file` and
-// prints the file's absolute path. Modal dialogs that come up meanwhile are rejected, since
-// nobody can answer them. Returns the program's exit status.
+// calls `filled` once the events are processed, renders the window (or the dialog of the
+// button taken with the option) into the PNG `file` and prints the file's absolute path.
+// Modal dialogs that come up meanwhile are rejected, since nobody can answer them. Returns
+// the program's exit status.
 int RenderScreenshot(QApplication& app, QWidget& window, const std::function<void()>& startUp,
                      const QString& file, const std::function<void()>& filled = {});
 

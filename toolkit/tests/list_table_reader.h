@@ -1,0 +1,44 @@
+#pragma once
+
+#include <stdio.h>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+// Reads a file written by the list export back through an independent reader (Python's
+// csv module or openpyxl, read_list_table.py, run by Debian's interpreter, which carries
+// python3-openpyxl): one line per row, cells separated by a tab.
+namespace toolkit::test_support {
+
+// The standard output (and error) of a shell command, and its exit status.
+struct CommandResult {
+    std::string output;
+    int status;
+};
+
+inline CommandResult RunCommand(const std::string& command) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        throw std::runtime_error("cannot run " + command);
+    }
+    CommandResult result{{}, 0};
+    std::array<char, 4096> buffer{};
+    std::size_t got = 0;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        result.output.append(buffer.data(), got);
+    }
+    result.status = pclose(pipe);
+    return result;
+}
+
+inline std::string ReadListTable(const std::string& path) {
+    const CommandResult result = RunCommand(
+        "/usr/bin/python3 '" WD_SOURCE_DIR "/toolkit/tests/read_list_table.py' '" + path + "'");
+    if (result.status != 0) {
+        throw std::runtime_error("the reader failed on " + path + ": " + result.output);
+    }
+    return result.output;
+}
+
+}  // namespace toolkit::test_support
