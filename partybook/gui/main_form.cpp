@@ -16,11 +16,13 @@
 
 #include "partybook/core/detail_labels.h"
 #include "partybook/core/fixed_lists.h"
+#include "partybook/core/list_export_rows.h"
 #include "partybook/gui/details_form.h"
 #include "partybook/gui/row_list_model.h"
 #include "toolkit/core/show_info.h"
 #include "toolkit/gui/conf_form.h"
 #include "toolkit/gui/form_widgets.h"
+#include "toolkit/gui/list_export_actions.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
 
@@ -42,6 +44,11 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     toolkit::FixWindowSize(this, 1040, 556);
     buildControls();
     connectHandlers();
+    toolkit::AddListExportActions(*this, *LB, [this] {
+        // the heading names what the list shows: an administration or a region
+        const QString title = CBB->currentIndex() >= 0 ? CBB->currentText() : CBR->currentText();
+        return WaterUserListTable(rowList(), toolkit::fromQString(title));
+    });
     toolkit::CentreOnScreen(this);
     startUpTrigger_ = new toolkit::StartUpTrigger(this, [this] { FormActivate(); });
 }

@@ -36,7 +36,7 @@ std::string ChooseFile(const std::string& startPath, int filterNumber, WindowHan
     }
     request.filterIndex = filterNumber;
     request.fileName = pattern;
-    request.mustExist = !folderOnly;
+    request.kind = folderOnly ? FileRequest::Kind::Folder : FileRequest::Kind::ExistingFile;
     request.owner = owner;
 
     const std::optional<std::string> chosen = ui().chooseFile(request);

@@ -71,7 +71,7 @@ bool SaveList(const std::function<ListExportTable()>& build, WindowHandle owner)
     request.initialFolder = startFolder();
     request.filter = ListFileFilter();
     request.fileName = cp1251("Список.xlsx");
-    request.mustExist = false;
+    request.kind = FileRequest::Kind::NewFile;
     request.owner = owner;
     std::optional<std::string> chosen = ui().chooseFile(request);
     if (!chosen || TrimText(*chosen).empty()) {

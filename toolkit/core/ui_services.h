@@ -20,9 +20,11 @@ struct FileRequest {
     std::string filter;
     int filterIndex = 1;
     std::string fileName;  // preset in the file-name box
-    // False when only a folder is wanted: the dialog then chooses a folder (an empty one
-    // too) with an empty name box, and answers the folder followed by "/" and `fileName`.
-    bool mustExist = true;
+    // What is chosen: an existing file; a folder only (an empty one too: the dialog shows an
+    // empty name box and answers the folder followed by "/" and `fileName`); or the name of a
+    // file to write (it need not exist; `fileName` is the proposed name).
+    enum class Kind { ExistingFile, Folder, NewFile };
+    Kind kind = Kind::ExistingFile;
     WindowHandle owner = nullptr;
 };
 

@@ -86,10 +86,25 @@ std::optional<std::string> QtUiServices::chooseFile(const FileRequest& request) 
     QFileDialog dialog(ownerOf(request.owner));
     dialog.setObjectName(QStringLiteral("chooseFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // A folder-only request opens a folder chooser: the name box starts empty, and the
-    // request's file name stands for the chosen folder in the result.
-    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::Directory);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    using Kind = FileRequest::Kind;
+    switch (request.kind) {
+        case Kind::ExistingFile:
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            break;
+        case Kind::Folder:
+            // a folder chooser: the name box starts empty, and the request's file name stands
+            // for the chosen folder in the result
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            break;
+        case Kind::NewFile:
+            // the caller asks before it replaces a file
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            break;
+    }
     if (!request.initialFolder.empty()) {
         dialog.setDirectory(toQString(request.initialFolder));
     }
@@ -98,17 +113,17 @@ std::optional<std::string> QtUiServices::chooseFile(const FileRequest& request) 
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
         dialog.selectNameFilter(filters.at(request.filterIndex - 1));
     }
-    if (request.mustExist) {
+    if (request.kind != Kind::Folder) {
         dialog.selectFile(toQString(request.fileName));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     const QString chosen = dialog.selectedFiles().constFirst();
-    if (request.mustExist) {
-        return fromQString(chosen);
+    if (request.kind == Kind::Folder) {
+        return fromQString(chosen) + "/" + request.fileName;
     }
-    return fromQString(chosen) + "/" + request.fileName;
+    return fromQString(chosen);
 }
 
 void QtUiServices::beginBusy() {

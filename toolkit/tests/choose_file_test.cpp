@@ -38,7 +38,8 @@ TEST_F(ChooseFileTest, DefaultPatternGivesTheFolderOfTheChosenFile) {
               cp1251("Выполняемые|*.EXE|Dbase|*.DBF;*.DBT;*.MDX|TST|*.TST|REZ|*.REZ"));
     EXPECT_EQ(request.filterIndex, 2);
     EXPECT_EQ(request.fileName, "Default");
-    EXPECT_FALSE(request.mustExist) << "only the folder is wanted: an empty one will do";
+    EXPECT_EQ(request.kind, FileRequest::Kind::Folder)
+        << "only the folder is wanted: an empty one will do";
 }
 
 TEST_F(ChooseFileTest, OtherPatternGivesTheFileAndIsOfferedAsLastFilter) {
@@ -49,7 +50,7 @@ TEST_F(ChooseFileTest, OtherPatternGivesTheFileAndIsOfferedAsLastFilter) {
               cp1251("Выполняемые|*.EXE|Dbase|*.DBF;*.DBT;*.MDX|TST|*.TST|REZ|*.REZ|File|*.tst"));
     EXPECT_EQ(request.initialFolder, at("Данные/"));
     EXPECT_EQ(request.fileName, "*.tst");
-    EXPECT_TRUE(request.mustExist);
+    EXPECT_EQ(request.kind, FileRequest::Kind::ExistingFile);
 }
 
 TEST_F(ChooseFileTest, CancelGivesTheStartPathAndKeepsTheCurrentDirectory) {

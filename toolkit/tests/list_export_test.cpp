@@ -150,7 +150,7 @@ TEST(SaveList, ChoiceAndReplaceDecideWhetherAndWhereTheListGoes) {
         EXPECT_EQ(builds, c.saved ? 1 : 0) << c.name;
         EXPECT_EQ(ui.unusedAnswers(), 0u) << c.name;
         ASSERT_EQ(ui.fileRequests().size(), 1u) << c.name;
-        EXPECT_FALSE(ui.fileRequests()[0].mustExist) << c.name;
+        EXPECT_EQ(ui.fileRequests()[0].kind, FileRequest::Kind::NewFile) << c.name;
         if (!c.written.empty()) {
             EXPECT_EQ(ReadListTable(c.written).rfind("Код\tНаименование", 0), 0u) << c.name;
             EXPECT_EQ(ui.progress().back().percent, 100) << c.name;

@@ -120,7 +120,7 @@ TEST_F(QtUiServicesTest, AFolderIsChosenWithAnEmptyNameBoxWhenNoFileMustExist) {
     request.initialFolder = cp1251(temp.path());
     request.filter = cp1251("Dbase|*.DBF;*.DBT;*.MDX");
     request.fileName = "Default";
-    request.mustExist = false;
+    request.kind = FileRequest::Kind::Folder;
     QString nameBox = QStringLiteral("not seen");
     bool warned = false;
     whenModalOpens([&](QWidget* modal) {

@@ -18,8 +18,10 @@
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/conf_form.h"
 #include "toolkit/gui/form_widgets.h"
+#include "toolkit/gui/list_export_actions.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
+#include "waterbook/core/list_export_rows.h"
 #include "waterbook/core/text_search.h"
 #include "waterbook/gui/fixed_row_delegate.h"
 #include "waterbook/gui/import_progress_dialog.h"
@@ -45,6 +47,8 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     small.setPixelSize(11);
     setFont(small);
     buildControls();
+    toolkit::AddListExportActions(
+        *this, *LB, [this] { return WaterBodyListTable(rows_, logic_.state().siteText); });
     toolkit::CentreOnScreen(this);
     startUpTrigger_ = new toolkit::StartUpTrigger(this, [this] { FormActivate(); });
 }
