@@ -97,7 +97,10 @@ std::optional<bool> buildAside(const std::string& tablePath, const std::string& 
     try {
         table->Open();
     } catch (const storage::DbfError& error) {
-        if (error.kind() == storage::DbfErrorKind::LockConflict) {
+        // another program has it open (or it cannot be written): the build in place
+        // meets the same refusal, or works in the shared file
+        if (error.kind() == storage::DbfErrorKind::LockConflict ||
+            error.kind() == storage::DbfErrorKind::Access) {
             return std::nullopt;
         }
         throw;

@@ -206,7 +206,8 @@ void BuildTagList(const std::string& tablePath, const std::string& tagList) {
     try {
         table->Open();
     } catch (const storage::DbfError& error) {
-        if (error.kind() != storage::DbfErrorKind::LockConflict) {
+        if (error.kind() != storage::DbfErrorKind::LockConflict &&
+            error.kind() != storage::DbfErrorKind::Access) {
             throw;
         }
         // another program has the table open: tag by tag, in the index it shares
