@@ -1,8 +1,16 @@
 // BuildTag: builds, rebuilds or removes index tags of a table named by its path. Before
 // the dataset opens the table, the table's production-index flag (header byte 28) and the
-// index file are made to agree: a flag without file is cleared, a file without flag is
-// deleted (an index the table does not claim may be stale).
+// index file are made to agree: a flag without file is cleared, and a file without flag is
+// not kept (an index the table does not claim may be stale).
+//
+// A tag is built with the table held exclusively: the whole index (the tags kept and the
+// new one) is built aside and renamed over the old file (table_index_rebuild.h), so that a
+// crash never leaves an index without its tags. While another program has the table open
+// the tag is not built ("DB03"): that program keeps the old index file open and would go
+// on writing to it, and a tag added in place would be lost when it writes its own tag
+// table back.
 
+#include <algorithm>
 #include <atomic>
 
 #include "storage/dbf/dbf_error.h"
@@ -13,9 +21,11 @@
 #include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_exclusive.h"
 #include "toolkit/core/table_header.h"
+#include "toolkit/core/table_index_rebuild.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_names.h"
 #include "toolkit/core/table_progress.h"
+#include "toolkit/core/table_slots.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
 
@@ -25,20 +35,69 @@ namespace {
 
 std::atomic<bool> partybookMessage{false};
 
-// CreateTag; an index file that turns out damaged (it cannot be read as an index) is
-// removed and the tag built in a new one: the file only held what the records give again.
-void createTagReplacingDamage(storage::DbfDataSet& table, const std::string& indexPath,
-                              const std::string& tagName, const std::string& key, int uniqueness) {
-    try {
-        table.CreateTag(indexPath, tagName, key, "", uniqueness, 0);
-    } catch (const storage::DbfError& error) {
-        if (error.kind() != storage::DbfErrorKind::Corrupt ||
-            !storage::platform::exists(indexPath)) {
-            throw;
+std::string upperAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    return text;
+}
+
+void showBadKey(const std::string& key) {
+    ShowInfo(cp1251("DB07 Неверное индексное выражение: ") + key);
+}
+
+// The index of `table` replaced by one with the tags of a sound index and `wanted`; a
+// missing, stale (`keepNone`) or damaged index gives only `wanted`.
+bool replaceIndex(storage::DbfDataSet& table, const std::string& tablePath,
+                  const std::string& indexPath, const TagDefinition& wanted, bool keepNone) {
+    std::vector<TagDefinition> tags;
+    if (!keepNone && storage::platform::exists(indexPath)) {
+        try {
+            table.OpenIndex(IndexFileList(indexPath), "");
+            tags = OpenTagDefinitions(table);
+        } catch (const storage::DbfError& error) {
+            if (error.kind() != storage::DbfErrorKind::Corrupt) {
+                throw;
+            }
+            // a damaged file only held what the records give again
         }
-        storage::platform::removeFile(indexPath);  // CreateTag closed it
-        table.CreateTag(indexPath, tagName, key, "", uniqueness, 0);
     }
+    const auto same = std::find_if(tags.begin(), tags.end(), [&](const TagDefinition& tag) {
+        return upperAscii(tag.name) == upperAscii(wanted.name);
+    });
+    if (same != tags.end()) {
+        *same = wanted;
+    } else {
+        tags.push_back(wanted);
+    }
+    return ReplaceProductionIndex(table, tablePath, tags, [&](const TagDefinition& tag) {
+        showBadKey(tag.expression);
+        return tag.name != wanted.name;  // a kept tag that no longer builds is left out
+    });
+}
+
+// The tag built with the table held exclusively, the index replaced as a whole. Nothing
+// when another program has the table open; false when the index was left as it was.
+std::optional<bool> buildAside(const std::string& tablePath, const std::string& indexPath,
+                               const TagDefinition& wanted, bool keepNone) {
+    auto table = DataSetFor(tablePath, true);
+    try {
+        table->Open();
+    } catch (const storage::DbfError& error) {
+        // another program has it open (or it cannot be written)
+        if (error.kind() == storage::DbfErrorKind::LockConflict ||
+            error.kind() == storage::DbfErrorKind::Access) {
+            return std::nullopt;
+        }
+        throw;
+    }
+    bool replaced = false;
+    try {
+        replaced = replaceIndex(*table, tablePath, indexPath, wanted, keepNone);
+    } catch (const storage::DbfError& error) {
+        ShowEngineError(error);  // the old index stays as it was
+    }
+    table->Close();
+    return replaced;
 }
 
 }  // namespace
@@ -55,42 +114,26 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
     const std::string keyText = TrimText(key);
     bool missing = !storage::platform::exists(indexPath);
 
+    bool stale = false;
     if (auto header = DirectTableHeader::open(tablePath)) {
         if (missing && header->byte(kProductionIndexByte) != 0) {
             header->setByte(kProductionIndexByte, 0);
             header->write();
         } else if (!missing && header->byte(kProductionIndexByte) == 0) {
-            storage::platform::removeFile(indexPath);
-            missing = true;
+            stale = true;
         }
     }
 
-    auto table = DataSetFor(tablePath, false);
-    table->SetOnStatus(ProgressReporter(cp1251("Построение индекса ") + tagName));
     if (!keyText.empty()) {
-        table->Open();
-        if (!missing) {
-            try {
-                table->OpenIndex(IndexFileList(indexPath), tagName);
-                table->DeleteTag(indexPath, tagName);
-            } catch (const storage::DbfError& error) {
-                // a tag that is not there yet is simply built; a damaged file is replaced
-                if (error.kind() == storage::DbfErrorKind::Corrupt) {
-                    storage::platform::removeFile(indexPath);
-                }
-            }
+        const TagDefinition wanted{tagName, keyText, "", uniqueness == 0, false};
+        const std::optional<bool> replaced =
+            buildAside(tablePath, indexPath, wanted, stale || missing);
+        if (!replaced) {
+            ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(CurrentSlot()) + ":" +
+                     tablePath + "(" + tagName + ")");
+        } else if (!*replaced && stale) {
+            storage::platform::removeFile(indexPath);
         }
-        try {
-            createTagReplacingDamage(*table, indexPath, tagName, keyText, uniqueness);
-        } catch (const storage::DbfError& error) {
-            ui().endProgress();
-            if (error.kind() == storage::DbfErrorKind::Argument) {
-                ShowInfo(cp1251("DB07 Неверное индексное выражение: ") + keyText);
-            } else {
-                ShowEngineError(error);
-            }
-        }
-        table->Close();
     } else if (tagName.empty()) {
         if (auto header = DirectTableHeader::open(tablePath)) {
             header->setByte(kProductionIndexByte, 0);
@@ -98,6 +141,7 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
         }
         storage::platform::removeFile(indexPath);
     } else {
+        auto table = DataSetFor(tablePath, false);
         table->Open();
         try {
             table->OpenIndex(IndexFileList(indexPath), tagName);

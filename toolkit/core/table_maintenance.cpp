@@ -14,6 +14,7 @@
 #include "toolkit/core/show_info.h"
 #include "toolkit/core/table_exclusive.h"
 #include "toolkit/core/table_header.h"
+#include "toolkit/core/table_index_rebuild.h"
 #include "toolkit/core/table_names.h"
 #include "toolkit/core/table_progress.h"
 #include "toolkit/core/table_restructure.h"
@@ -59,30 +60,50 @@ bool emptyOrPack(const std::string& tablePath, const std::string& tag, bool sile
     return done;
 }
 
-// Builds every tag of a tag list "name|expression;..." with choice 0.
-void buildTags(const std::string& tablePath, const std::string& tagList) {
+// The tags of a tag list "name|expression;...", each unique and ascending.
+std::vector<TagDefinition> tagDefinitions(const std::string& tagList) {
+    std::vector<TagDefinition> tags;
     for (int i = 1;; ++i) {
         const std::string item = FieldOf(tagList, i, ';');
         if (TrimText(item).empty()) {
             break;
         }
-        BuildTag(tablePath, FieldOf(item, 1, '|'), FieldOf(item, 2, '|'), 0);
+        tags.push_back(
+            {TrimText(FieldOf(item, 1, '|')), TrimText(FieldOf(item, 2, '|')), "", true, false});
     }
+    return tags;
 }
 
-bool rebuildTags(const std::string& tablePath, const std::string& tag) {
+// Every tag of `tagList` built into a new production index of the exclusively open
+// `table`, which then replaces the old one; a tag whose expression fails is reported
+// ("DB07") and left out.
+void replaceWithTags(storage::DbfDataSet& table, const std::string& tablePath,
+                     const std::string& tagList) {
+    ReplaceProductionIndex(table, tablePath, tagDefinitions(tagList), [](const TagDefinition& tag) {
+        ShowInfo(cp1251("DB07 Неверное индексное выражение: ") + tag.expression);
+        return true;
+    });
+}
+
+// Mode 2. The tags are rebuilt aside while the table stays exclusively ours, so the old
+// index serves until the new one replaces it.
+bool rebuildTags(const std::string& tablePath) {
     ExclusiveTable exclusive;
-    if (!exclusive.open(tablePath, tag, "")) {
+    if (!exclusive.open(tablePath, "", "")) {
         return false;
     }
     const std::string tagList = exclusive.tagList();
+    if (!tagList.empty()) {
+        replaceWithTags(exclusive.table(), tablePath, tagList);
+        exclusive.close();
+        return true;
+    }
     exclusive.close();
     if (auto header = DirectTableHeader::open(tablePath)) {
         header->setByte(kProductionIndexByte, 0);
         header->write();
     }
     storage::platform::removeFile(IndexFileName(tablePath));
-    buildTags(tablePath, tagList);
     return true;
 }
 
@@ -178,7 +199,18 @@ bool CreateTableFromList(const std::string& tablePath, const std::string& fieldL
 }
 
 void BuildTagList(const std::string& tablePath, const std::string& tagList) {
-    buildTags(tablePath, tagList);
+    if (tagDefinitions(tagList).empty()) {
+        return;
+    }
+    auto table = DataSetFor(tablePath, true);
+    table->Open();  // refused while another program has the table open
+    try {
+        replaceWithTags(*table, tablePath, tagList);
+    } catch (...) {
+        table->Close();
+        throw;
+    }
+    table->Close();
 }
 
 bool MaintainTable(int mode, const std::string& path, std::string& fieldList,
@@ -190,7 +222,7 @@ bool MaintainTable(int mode, const std::string& path, std::string& fieldList,
         case 1:
             return CreateTableFromList(tablePath, fieldList, tag, key, silent, mark);
         case 2:
-            return rebuildTags(tablePath, tag);
+            return rebuildTags(tablePath);
         case 3:
             return emptyOrPack(tablePath, tag, silent, true);
         case 4:

@@ -44,6 +44,9 @@ RestructureFiles RestructureFilesOf(const std::string& tablePath);
 // Shared with mode 1 and mode 2.
 bool CreateTableFromList(const std::string& tablePath, const std::string& fieldList,
                          const std::string& tag, const std::string& key, bool silent, bool mark);
+// Builds every tag of `tagList` ("name|expression;...", unique) into a new production
+// index that replaces the table's; raises the engine's refusal while another program has
+// the table open.
 void BuildTagList(const std::string& tablePath, const std::string& tagList);
 
 }  // namespace toolkit

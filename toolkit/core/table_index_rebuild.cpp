@@ -1,0 +1,119 @@
+#include "toolkit/core/table_index_rebuild.h"
+
+#include <optional>
+
+#include "storage/dbf/dbf_error.h"
+#include "storage/dbf/dbf_work_files.h"
+#include "storage/mdx/mdx_index_set.h"
+#include "storage/mdx/mdx_production_index.h"
+#include "storage/platform/file_names.h"
+#include "storage/platform/os_file.h"
+#include "toolkit/core/cp1251.h"
+#include "toolkit/core/table_names.h"
+#include "toolkit/core/table_progress.h"
+#include "toolkit/core/ui_services.h"
+
+namespace toolkit {
+
+namespace fs = storage::platform;
+
+namespace {
+
+// The work files of one replacement; whatever is left of them goes when the object does
+// (unless the rename took Q).
+class WorkFiles {
+  public:
+    explicit WorkFiles(const std::string& tablePath)
+        : work_(storage::createPackWorkTable(tablePath)), index_(work_.stem + ".mdx") {}
+    ~WorkFiles() {
+        try {
+            fs::removeFile(index_);
+            work_.file.close();
+            fs::removeFile(work_.path);
+        } catch (const storage::DbfError&) {
+            // left unclaimed: the next open of a table in the folder removes them
+        }
+    }
+    WorkFiles(const WorkFiles&) = delete;
+    WorkFiles& operator=(const WorkFiles&) = delete;
+
+    const std::string& index() const { return index_; }
+
+    // R2 and R3: from the claim of Q on, Q is the complete index.
+    void commit(storage::DbfDataSet& table, const std::string& indexPath) {
+        fs::OsFile claim = fs::OsFile::openExisting(index_, true);
+        if (!claim.tryClaimOpenMode(fs::OpenShare::Exclusive)) {
+            storage::DbfErrorContext context;
+            context.file = index_;
+            throw storage::DbfError(storage::DbfErrorKind::LockConflict,
+                                    storage::formatMessage("Error on Rename of file %s", {index_}),
+                                    context);
+        }
+        work_.file.close();
+        fs::removeFile(work_.path);
+        if (fs::exists(indexPath)) {
+            fs::copyOwnerAndMode(indexPath, index_);
+        }
+        storage::mdx::markProductionIndex(table.handler());
+        fs::renameFile(index_, indexPath);
+        claim.close();
+    }
+
+  private:
+    storage::PackWorkTable work_;
+    std::string index_;
+};
+
+}  // namespace
+
+std::vector<TagDefinition> OpenTagDefinitions(storage::DbfDataSet& table) {
+    std::vector<TagDefinition> tags;
+    auto* set = dynamic_cast<storage::mdx::MdxIndexSet*>(table.handler().indexSet());
+    if (set == nullptr) {
+        return tags;
+    }
+    for (std::size_t n = 0; n < set->tagCount(); ++n) {
+        const storage::mdx::MdxTagHeader& header = set->tagAt(n)->header();
+        tags.push_back({set->tagAt(n)->name(), header.expression,
+                        header.hasFor ? header.forExpression : std::string(), header.unique,
+                        header.descending});
+    }
+    return tags;
+}
+
+bool ReplaceProductionIndex(storage::DbfDataSet& table, const std::string& tablePath,
+                            const std::vector<TagDefinition>& tags,
+                            const BadTagExpression& badExpression) {
+    WorkFiles work(tablePath);
+    std::size_t built = 0;
+    try {
+        for (const TagDefinition& tag : tags) {
+            table.SetOnStatus(ProgressReporter(cp1251("Построение индекса ") + tag.name));
+            try {
+                table.CreateTag(work.index(), tag.name, tag.expression, tag.forExpression,
+                                tag.unique ? 0 : 1, tag.descending ? 1 : 0);
+                ++built;
+            } catch (const storage::DbfError& error) {
+                if (error.kind() != storage::DbfErrorKind::Argument) {
+                    throw;
+                }
+                ui().endProgress();
+                if (!badExpression(tag)) {
+                    return false;
+                }
+            }
+        }
+        table.SetOnStatus(nullptr);
+        if (built == 0) {
+            return false;
+        }
+        work.commit(table, IndexFileName(tablePath));
+    } catch (...) {
+        table.SetOnStatus(nullptr);
+        ui().endProgress();
+        throw;
+    }
+    return true;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "storage/dataset/dbf_data_set.h"
+
+// A table's production index built anew beside the old one and put in its place by one
+// rename, so that the index file is at every moment either the old, complete file or the
+// new, complete one. The work files are those of pack (storage/dbf/dbf_work_files.h):
+//
+//   R0  P = "_pk<stamp>.dbf" created empty and claimed: the mark of work in progress.
+//   R1  Q = "_pk<stamp>.mdx" written tag by tag (its header names the table).
+//   R2  Q claimed, P removed: Q alone means a complete index waiting for its rename.
+//   R3  the table's header marked as having a production index; rename(Q -> I).
+//
+// Killed in R0-R1: P is unclaimed, and the next open of a table in the folder removes P
+// and Q; I is untouched. Killed in R2-R3: Q is complete and unclaimed, and the next open
+// of the table renames it over I (the step not taken). The table is held exclusively
+// throughout, so no record is written that Q would miss.
+namespace toolkit {
+
+struct TagDefinition {
+    std::string name;
+    std::string expression;
+    std::string forExpression;  // empty: every record
+    bool unique = true;
+    bool descending = false;
+};
+
+// The tags of the index files open on `table`, in their order, with their whole
+// definitions.
+std::vector<TagDefinition> OpenTagDefinitions(storage::DbfDataSet& table);
+
+// Called for a tag whose key (or filter) expression cannot be used: true leaves that tag
+// out and goes on, false abandons the new index (the old one stays as it was).
+using BadTagExpression = std::function<bool(const TagDefinition&)>;
+
+// Replaces the production index of `table` (open exclusively, at `tablePath`) by a new one
+// holding `tags`, built over the table's records. `stage` names the tag being built for
+// the progress box. True when the new index took the old one's place; false when no tag
+// could be built or a bad expression abandoned it (nothing changed). Other engine errors
+// remove the work files, leave the old index and are raised.
+bool ReplaceProductionIndex(storage::DbfDataSet& table, const std::string& tablePath,
+                            const std::vector<TagDefinition>& tags,
+                            const BadTagExpression& badExpression);
+
+}  // namespace toolkit

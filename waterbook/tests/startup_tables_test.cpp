@@ -1,0 +1,180 @@
+// The start-up's table steps over a damaged SVOGVR.DBF (one Russian message that names
+// the file, then a clean stop) and after "Переиндексация" was killed at random moments
+// (the table opens with its tag, no work file stays).
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "storage/dataset/dbf_data_set.h"
+#include "toolkit/core/table_slots.h"
+#include "waterbook/core/command_line.h"
+#include "waterbook/core/startup_tables.h"
+#include "waterbook/core/waterbook_conf.h"
+#include "waterbook/tests/directory_fixture.h"
+
+namespace waterbook {
+namespace {
+
+using test_support::DirectoryFixture;
+using test_support::TableRow;
+using toolkit::cp1251;
+namespace fs = std::filesystem;
+
+const char* const kTree = "01  Балтийский бассейновый округ\r\n\t01.01  Неман\r\n";
+
+std::vector<TableRow> Rows(int count) {
+    std::vector<TableRow> rows;
+    for (int n = 1; n <= count; ++n) {
+        char id[40];
+        std::snprintf(id, sizeof id, "0101000011210430%07d", count - n);
+        rows.push_back({id, "", cp1251("Река ") + std::to_string(n)});
+    }
+    return rows;
+}
+
+void Damage(const fs::path& file, std::size_t offset, const std::string& bytes) {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(static_cast<std::streamoff>(offset));
+    io.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool HasEnglishWord(const std::string& text) {
+    int run = 0;
+    for (const char c : text) {
+        run = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? run + 1 : 0;
+        if (run >= 4) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> WorkFiles(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("_pk", 0) == 0) {
+            found.push_back(entry.path().filename().string());
+        }
+    }
+    return found;
+}
+
+class StartupTables : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fixture_.writeOffices({{"0100", "A"}});
+        fixture_.writeSiteTree(kTree);
+        state_.settings.directoriesFolder = fixture_.folder();
+    }
+    void TearDown() override {
+        toolkit::SelectSlot(kMainSlot);
+        if (toolkit::SlotTable(kMainSlot) != nullptr) {
+            toolkit::CloseTable();
+        }
+    }
+
+    TableStepsResult Run() {
+        toolkit::SelectSlot(kMainSlot);
+        if (toolkit::SlotTable(kMainSlot) != nullptr) {
+            toolkit::CloseTable();
+        }
+        return RunTableSteps(state_, ParseCommandLine({"01.01.00.001,2"}));
+    }
+
+    toolkit::RecordingUi ui_;
+    toolkit::ScopedUi installed_{ui_};
+    DirectoryFixture fixture_;
+    MainWindowState state_;
+};
+
+TEST_F(StartupTables, DamagedTableIsReportedOnceInRussianAndStopsTheStart) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } cases[] = {
+        {"header overwritten", [](const fs::path& f) { Damage(f, 0, std::string(32, '\xff')); }},
+        {"header overwritten past the first bytes",
+         [](const fs::path& f) { Damage(f, 8, std::string(400, 'x')); }},
+        {"cut inside the field descriptors", [](const fs::path& f) { fs::resize_file(f, 200); }},
+        {"cut to a few bytes", [](const fs::path& f) { fs::resize_file(f, 10); }},
+        {"emptied", [](const fs::path& f) { fs::resize_file(f, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture_.writeWaterBodies(Rows(20));
+        const fs::path table = fixture_.directories() / "SVOGVR.DBF";
+        c.damage(table);
+        ui_.clear();
+        EXPECT_EQ(Run(), TableStepsResult::Stopped);
+        ASSERT_EQ(ui_.messages().size(), 1u);
+        const std::string text = ui_.messages()[0].text;
+        const std::string russian = text.substr(0, text.find('('));
+        EXPECT_EQ(russian.rfind(cp1251("Файл поврежден: "), 0), 0u) << text;
+        EXPECT_NE(russian.find(fixture_.folder() + kTableFile), std::string::npos) << text;
+        EXPECT_FALSE(HasEnglishWord(russian.substr(0, russian.find(fixture_.folder()))))
+            << "the engine's English text only as a detail after the Russian one: " << text;
+        const storage::DbfDataSet* slot = toolkit::SlotTable(kMainSlot);
+        EXPECT_TRUE(slot == nullptr || !slot->Active()) << "no half-open table stays";
+    }
+}
+
+// waterbook's "Переиндексация" (RebuildIndexes) in a process of its own, killed at random
+// moments of its build; the next start-up opens the table with tag IND in code order.
+TEST_F(StartupTables, OpensTheTableAfterARebuildWasKilled) {
+    const int count = 6000;
+    fixture_.writeWaterBodies(Rows(count));
+    const std::string folder = fixture_.folder();
+    auto rebuild = [&](std::chrono::microseconds after) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            toolkit::RecordingUi quiet;
+            toolkit::ScopedUi scoped(quiet);
+            const bool ok = RebuildIndexes(folder) && quiet.messages().empty();
+            toolkit::SelectSlot(kMainSlot);
+            toolkit::CloseTable();
+            ::_exit(ok ? 0 : 1);
+        }
+        if (after.count() > 0) {
+            std::this_thread::sleep_for(after);
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(rebuild({}), 0);
+    const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::mt19937 random(99);
+    int interrupted = 0;
+    for (int k = 0; k < 8; ++k) {
+        const auto moment = std::chrono::microseconds(
+            std::uniform_int_distribution<std::int64_t>(500, duration.count())(random));
+        toolkit::SelectSlot(kMainSlot);
+        toolkit::CloseTable();  // as the settings dialog does before it rebuilds
+        interrupted += rebuild(moment) == -SIGKILL ? 1 : 0;
+        SCOPED_TRACE("kill after " + std::to_string(moment.count()) + " us");
+        ui_.clear();
+        EXPECT_EQ(Run(), TableStepsResult::Refresh);
+        EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+        storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
+        ASSERT_TRUE(table != nullptr && table->Active());
+        EXPECT_EQ(table->RecordCount(), static_cast<std::uint32_t>(count));
+        table->First();
+        EXPECT_EQ(table->FindField("ID")->AsString(), "01010000112104300000000") << "tag IND";
+        EXPECT_TRUE(toolkit::SeekKey("01010000112104300005999", false, true));
+        EXPECT_EQ(WorkFiles(fixture_.directories()), std::vector<std::string>{});
+    }
+    EXPECT_GT(interrupted, 0);
+}
+
+}  // namespace
+}  // namespace waterbook
