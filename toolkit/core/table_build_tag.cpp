@@ -3,12 +3,12 @@
 // index file are made to agree: a flag without file is cleared, and a file without flag is
 // not kept (an index the table does not claim may be stale).
 //
-// A tag is built with the table held exclusively: the whole index (the tags kept and the
-// new one) is built aside and renamed over the old file (table_index_rebuild.h), so that a
-// crash never leaves an index without its tags. While another program has the table open
-// the tag is not built ("DB03"): that program keeps the old index file open and would go
-// on writing to it, and a tag added in place would be lost when it writes its own tag
-// table back.
+// A tag is built with the table held exclusively whenever no other program has it open:
+// the whole index (the tags kept and the new one) is then built aside and renamed over the
+// old file (table_index_rebuild.h), so that a crash never leaves an index without its
+// tags. While another program has the table open, the tag is built in place in the shared
+// index file, as that program keeps using it (it sees the new tag at its next operation);
+// a crash there leaves the old tag or the new one, never a tag table without it.
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +25,6 @@
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_names.h"
 #include "toolkit/core/table_progress.h"
-#include "toolkit/core/table_slots.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
 
@@ -34,6 +33,22 @@ namespace toolkit {
 namespace {
 
 std::atomic<bool> partybookMessage{false};
+
+// CreateTag; an index file that turns out damaged (it cannot be read as an index) is
+// removed and the tag built in a new one: the file only held what the records give again.
+void createTagReplacingDamage(storage::DbfDataSet& table, const std::string& indexPath,
+                              const std::string& tagName, const std::string& key, int uniqueness) {
+    try {
+        table.CreateTag(indexPath, tagName, key, "", uniqueness, 0);
+    } catch (const storage::DbfError& error) {
+        if (error.kind() != storage::DbfErrorKind::Corrupt ||
+            !storage::platform::exists(indexPath)) {
+            throw;
+        }
+        storage::platform::removeFile(indexPath);  // CreateTag closed it
+        table.CreateTag(indexPath, tagName, key, "", uniqueness, 0);
+    }
+}
 
 std::string upperAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -83,7 +98,8 @@ std::optional<bool> buildAside(const std::string& tablePath, const std::string& 
     try {
         table->Open();
     } catch (const storage::DbfError& error) {
-        // another program has it open (or it cannot be written)
+        // another program has it open (or it cannot be written): the build in place
+        // meets the same refusal, or works in the shared file
         if (error.kind() == storage::DbfErrorKind::LockConflict ||
             error.kind() == storage::DbfErrorKind::Access) {
             return std::nullopt;
@@ -98,6 +114,28 @@ std::optional<bool> buildAside(const std::string& tablePath, const std::string& 
     }
     table->Close();
     return replaced;
+}
+
+// The tag built in place in the index file that other programs share.
+// The old tag of that name is not removed first: the index writes the new tree into pages of
+// its own and then switches its tag table to it in one write, so a crash leaves the old tag or
+// the new one, and the programs that share the file go on reading the old tree until then.
+void buildInPlace(const std::string& tablePath, const std::string& indexPath,
+                  const std::string& tagName, const std::string& keyText, int uniqueness) {
+    auto table = DataSetFor(tablePath, false);
+    table->SetOnStatus(ProgressReporter(cp1251("Построение индекса ") + tagName));
+    table->Open();
+    try {
+        createTagReplacingDamage(*table, indexPath, tagName, keyText, uniqueness);
+    } catch (const storage::DbfError& error) {
+        ui().endProgress();
+        if (error.kind() == storage::DbfErrorKind::Argument) {
+            showBadKey(keyText);
+        } else {
+            ShowEngineError(error);
+        }
+    }
+    table->Close();
 }
 
 }  // namespace
@@ -129,8 +167,10 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
         const std::optional<bool> replaced =
             buildAside(tablePath, indexPath, wanted, stale || missing);
         if (!replaced) {
-            ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(CurrentSlot()) + ":" +
-                     tablePath + "(" + tagName + ")");
+            if (stale) {
+                storage::platform::removeFile(indexPath);
+            }
+            buildInPlace(tablePath, indexPath, tagName, keyText, uniqueness);
         } else if (!*replaced && stale) {
             storage::platform::removeFile(indexPath);
         }

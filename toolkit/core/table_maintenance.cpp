@@ -203,7 +203,19 @@ void BuildTagList(const std::string& tablePath, const std::string& tagList) {
         return;
     }
     auto table = DataSetFor(tablePath, true);
-    table->Open();  // refused while another program has the table open
+    try {
+        table->Open();
+    } catch (const storage::DbfError& error) {
+        if (error.kind() != storage::DbfErrorKind::LockConflict &&
+            error.kind() != storage::DbfErrorKind::Access) {
+            throw;
+        }
+        // another program has the table open: tag by tag, in the index it shares
+        for (const TagDefinition& tag : tagDefinitions(tagList)) {
+            BuildTag(tablePath, tag.name, tag.expression, 0);
+        }
+        return;
+    }
     try {
         replaceWithTags(*table, tablePath, tagList);
     } catch (...) {

@@ -249,6 +249,10 @@ RestructureFiles RestructureFilesOf(const std::string& tablePath) {
     return files;
 }
 
+void FinishInterruptedRestructure(const std::string& tablePath) {
+    recover(RestructureFilesOf(tablePath));
+}
+
 bool RestructureTable(const std::string& tablePath, const std::string& fieldList,
                       const std::string& tag) {
     const RestructureFiles files = RestructureFilesOf(tablePath);

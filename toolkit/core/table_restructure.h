@@ -12,6 +12,10 @@ namespace toolkit {
 bool RestructureTable(const std::string& tablePath, const std::string& fieldList,
                       const std::string& tag);
 
+// Completes (or rolls back) a restructure of `tablePath` that died: its journal is still
+// there. Nothing happens without a journal. The engine's errors reach the caller.
+void FinishInterruptedRestructure(const std::string& tablePath);
+
 // The steps of a restructure, in order. A test hook runs before each (CopyRow before
 // every row copied) and may throw (an injected failure) or end the process.
 enum class RestructureStep {

@@ -220,23 +220,23 @@ TEST_F(Reindex, NextOpenPutsRightWhatADeadRebuildLeft) {
     }
 }
 
-// While another program has the table open, BuildTag cannot hold it alone: it builds
-// nothing ("DB03"), and the index stays as it was.
-TEST_F(Reindex, TagBuildWhileAnotherProgramHasTheTableOpenChangesNothing) {
-    makeWaterTable(path_, 500);
-    const std::string before = bytesOf(index_);
+// While another program has the table open, BuildTag cannot hold it alone: the tag is
+// built in the shared index, as before, and the other tags stay.
+TEST_F(Reindex, TagBuildWhileAnotherProgramHasTheTableOpen) {
+    const auto rows = makeWaterTable(path_, 500);
     table_test::TableHolder holder(path_);
     ASSERT_TRUE(holder.opened());
     RecordingUi ui;
     ScopedUi scoped(ui);
-    SelectSlot(3);
     EXPECT_TRUE(BuildTag(path_, "IND", "ID", 1));
-    EXPECT_EQ(ui.messages(),
-              (std::vector<RecordedMessage>{
-                  {MessageKind::Info, cp1251("DB03 Ошибка открытия файла 3:") + path_ + "(IND)"}}));
-    EXPECT_EQ(bytesOf(index_), before);
+    EXPECT_TRUE(ui.messages().empty());
+    holder.release();
+    EXPECT_EQ(tagsOf(path_), kTags);
+    std::string unused;
+    EXPECT_FALSE(MaintainTable(7, path_, unused, "IND", "", true, false))
+        << "IND rebuilt, not unique";
+    EXPECT_EQ(runTool({"check", path_}, {}), 0);
     EXPECT_EQ(workFiles(folder_.path()), std::vector<std::string>{});
-    SelectSlot(0);
 }
 
 // Rebuilding one tag keeps the others whole: their filter and order survive.

@@ -11,6 +11,7 @@
 #include "toolkit/core/show_info.h"
 #include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
+#include "toolkit/core/table_restructure.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
@@ -73,6 +74,11 @@ TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLi
                             const ImportProgress& progress) {
     const std::string& folder = state.settings.directoriesFolder;
     const std::string tablePath = folder + kTableFile;
+    if (!storage::platform::exists(folder + "svogvr.dbf")) {
+        // an upgrade of the field list killed between its renames left the rows under the
+        // backup and work names: it is finished before anything else looks for the table
+        toolkit::FinishInterruptedRestructure(tablePath);
+    }
     if (!storage::platform::exists(folder + "svogvr.dbf")) {
         if (!commandLine.buildAllowed) {
             toolkit::ShowInfo(toolkit::cp1251("Укажите в настройке путь к справочникам !!!"));

@@ -13,9 +13,12 @@
 #include <thread>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "toolkit/core/table_maintenance.h"
+#include "toolkit/core/table_restructure.h"
 #include "toolkit/core/table_slots.h"
 #include "waterbook/core/command_line.h"
 #include "waterbook/core/startup_tables.h"
+#include "waterbook/core/water_body_table.h"
 #include "waterbook/core/waterbook_conf.h"
 #include "waterbook/tests/directory_fixture.h"
 
@@ -174,6 +177,60 @@ TEST_F(StartupTables, OpensTheTableAfterARebuildWasKilled) {
         EXPECT_EQ(WorkFiles(fixture_.directories()), std::vector<std::string>{});
     }
     EXPECT_GT(interrupted, 0);
+}
+
+// The field-list upgrade of the start-up (a restructure) killed before each of its steps:
+// the next start-up finds every row under the table's name, with its tag.
+TEST_F(StartupTables, OpensTheTableAfterAnUpgradeWasKilledAtAnyStep) {
+    using toolkit::RestructureStep;
+    const RestructureStep steps[] = {
+        RestructureStep::WriteCopyJournal,
+        RestructureStep::CreateNewTable,
+        RestructureStep::CopyRow,
+        RestructureStep::CheckCopy,
+        RestructureStep::WriteSwitchJournal,
+        RestructureStep::MoveIndex,
+        RestructureStep::MoveTable,
+        RestructureStep::PlaceNewTable,
+        RestructureStep::BuildTags,
+        RestructureStep::RemoveJournal,
+    };
+    const int count = 50;
+    const std::string tablePath = fixture_.folder() + kTableFile;
+    for (const RestructureStep killing : steps) {
+        SCOPED_TRACE("kill before step " + std::to_string(static_cast<int>(killing)));
+        toolkit::SelectSlot(kMainSlot);
+        toolkit::CloseTable();
+        for (const auto& entry : fs::directory_iterator(fixture_.directories())) {
+            if (entry.path().filename().string().rfind("SVOGVR", 0) == 0) {
+                fs::remove(entry.path());
+            }
+        }
+        fixture_.writeWaterBodies(Rows(count));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            toolkit::SetRestructureHook([killing](RestructureStep s) {
+                if (s == killing) {
+                    ::raise(SIGKILL);
+                }
+            });
+            toolkit::RecordingUi quiet;
+            toolkit::ScopedUi scoped(quiet);
+            std::string fieldList = kFieldList;
+            toolkit::MaintainTable(4, tablePath, fieldList, "", "", true, true);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ui_.clear();
+        EXPECT_EQ(Run(), TableStepsResult::Refresh);
+        EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+        storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
+        ASSERT_TRUE(table != nullptr && table->Active());
+        EXPECT_EQ(table->RecordCount(), static_cast<std::uint32_t>(count));
+        EXPECT_TRUE(toolkit::SeekKey("01010000112104300000049", false, true));
+    }
 }
 
 }  // namespace
