@@ -9,6 +9,7 @@
 #include "storage/dbf/dbf_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
@@ -32,6 +33,7 @@ MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments) {
 MainWindowLogic::~MainWindowLogic() = default;
 
 bool MainWindowLogic::startUp() {
+    tableReady_ = false;
     try {
         workingDirectory_ = toolkit::WorkingDirectory();
         settings_ = readSettings(workingDirectory_);
@@ -53,17 +55,28 @@ bool MainWindowLogic::startUp() {
             return false;
         }
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        toolkit::ShowEngineError(error);
         return false;
     }
+    tableReady_ = true;
     return restoreFilters(boxes_, settings_.BR, settings_.BVU, argument_);
 }
 
+void MainWindowLogic::reportTableError(const storage::DbfError& error) {
+    toolkit::ShowEngineError(error);
+    if (error.kind() == storage::DbfErrorKind::Corrupt) {
+        tableReady_ = false;  // said once; every later read would only repeat it
+    }
+}
+
 RowList MainWindowLogic::loadList(bool byName, const std::string& searchText) {
+    if (!tableReady_) {
+        return {};
+    }
     try {
         return loadRows(table_, listFilterOf(boxes_, byName, searchText));
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        reportTableError(error);
         return {};
     }
 }
@@ -78,9 +91,10 @@ WindowAfter MainWindowLogic::choose(const std::string* selectedRow) {
     }
     WindowAfter after = WindowAfter::StayOpen;
     try {
-        after = chooseRow(selectionContext(), selectedRow);
+        // without a usable table nothing can be chosen: the empty hand-off
+        after = chooseRow(selectionContext(), tableReady_ ? selectedRow : nullptr);
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        reportTableError(error);
     }
     handedOff_ = after == WindowAfter::Close;
     return after;
@@ -107,7 +121,7 @@ WindowAfter MainWindowLogic::handOffNothing() {
         writeHandOff(workingDirectory_.empty() ? toolkit::WorkingDirectory() : workingDirectory_,
                      emptyHandOffText());
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        toolkit::ShowEngineError(error);
         handedOff_ = false;
         return WindowAfter::StayOpen;
     }
@@ -115,12 +129,15 @@ WindowAfter MainWindowLogic::handOffNothing() {
 }
 
 std::optional<WaterUser> MainWindowLogic::recordForDetails(const std::string& selectedRow) {
+    if (!tableReady_) {
+        return std::nullopt;
+    }
     try {
         if (locateForDetails(table_, selectedRow)) {
             return table_.record();
         }
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        reportTableError(error);
     }
     return std::nullopt;
 }
@@ -143,7 +160,7 @@ std::string MainWindowLogic::versionText() {
         const bool open = toolkit::OpenTable(innTablePath(settings_), tagName());
         text = versionBoxText(open ? &directory : nullptr);
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        toolkit::ShowEngineError(error);
         text = versionBoxText(nullptr);
     }
     toolkit::SelectSlot(kVersionSlot);
@@ -173,7 +190,7 @@ toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart)
         try {
             toolkit::BuildTag(path, tagName(), std::string(kInnTagKey), 1);
         } catch (const storage::DbfError& error) {
-            toolkit::ui().showError(error.what());
+            toolkit::ShowEngineError(error);
             rebuilt = false;
         }
         return toolkit::OpenTable(path, tagName()) && rebuilt;

@@ -12,6 +12,7 @@
 #include "partybook/core/selection.h"
 #include "partybook/core/slot_row_source.h"
 #include "partybook/core/startup_settings.h"
+#include "storage/dbf/dbf_error.h"
 #include "toolkit/core/conf_dialog_logic.h"
 #include "toolkit/core/settings_file.h"
 
@@ -69,6 +70,8 @@ class MainWindowLogic {
 
   private:
     SelectionContext selectionContext();
+    // Shows an engine error of slot 1's table; a damaged table is not read again.
+    void reportTableError(const storage::DbfError& error);
     // The four empty lines, also when the settings could not be read.
     WindowAfter handOffNothing();
 
@@ -79,6 +82,9 @@ class MainWindowLogic {
     FilterBoxes boxes_;
     SlotRowSource table_{kMainSlot};
     bool handedOff_ = false;  // "Sel_VP.prm" has been written for this run
+    // Slot 1 holds INN.DBF and no read of it has found it damaged; without it the list stays
+    // empty and nothing reads the table.
+    bool tableReady_ = false;
 };
 
 }  // namespace partybook

@@ -9,6 +9,7 @@
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/settings_file.h"
 #include "toolkit/core/show_info.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/ui_services.h"
 
 namespace partybook {
@@ -26,7 +27,7 @@ WindowAfter handOff(const SelectionContext& context, const std::string& text) {
     try {
         writeHandOff(context.workingDirectory, text);
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        toolkit::ShowEngineError(error);
         return WindowAfter::StayOpen;
     }
     return WindowAfter::Close;

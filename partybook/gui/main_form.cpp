@@ -25,6 +25,7 @@
 #include "toolkit/gui/list_export_actions.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
+#include "toolkit/gui/window_growth.h"
 
 namespace partybook {
 namespace {
@@ -41,8 +42,9 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), logic_(std::move(arguments)) {
     setObjectName("fmMain");
     setWindowTitle(QString::fromUtf8("Справочник физических и юридических лиц"));
-    toolkit::FixWindowSize(this, 1040, 556);
     buildControls();
+    // "Выбрать" and "Выход" and the boxes above them keep to the right edge
+    toolkit::LetWindowGrow(this, LB, QSize(1040, 556), 665);
     connectHandlers();
     toolkit::AddListExportActions(*this, *LB, [this] {
         // the heading names what the list shows: an administration or a region

@@ -2,6 +2,8 @@
 // over INN.DBF files written by the table layer.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,9 +11,11 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "partybook/core/filter_boxes.h"
@@ -27,6 +31,7 @@
 #include "toolkit/core/settings_file.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/tests/list_table_reader.h"
 
 // Fontconfig, loaded by Qt's offscreen platform, keeps a cache it never frees; the leak
 // checker of the sanitizer build is told so here, and only about that library.
@@ -470,6 +475,85 @@ TEST_F(MainWindowTest, TableWithoutAFieldReportsItAndListsNothing) {
     EXPECT_EQ(ui_.messages()[0].kind, MessageKind::Error);
     EXPECT_NE(ui_.messages()[0].text.find("OKPO"), std::string::npos) << ui_.messages()[0];
     EXPECT_EQ(window.rowList().size(), 0u);
+}
+
+TEST_F(MainWindowTest, DamagedTableGivesOneMessageAndAQuietWindow) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } cases[] = {
+        {"header overwritten",
+         [](const fs::path& table) {
+             std::fstream file(table, std::ios::binary | std::ios::in | std::ios::out);
+             file.write(std::string(32, '\xa5').data(), 32);
+         }},
+        {"truncated inside its header", [](const fs::path& table) { fs::resize_file(table, 20); }},
+        {"truncated in its rows",
+         [](const fs::path& table) { fs::resize_file(table, fs::file_size(table) / 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeUsers(users());
+        c.damage(fs::path(folder_.path()) / "INN.DBF");
+        folder_.write("Sel_VP.prm", "1234567894\r\nold\r\nЮЛ\r\naddress\r\n");
+        ui_.clear();
+        TfmMain& window = start();
+        ASSERT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
+        EXPECT_NE(ui_.messages()[0].text.find("INN."), std::string::npos) << ui_.messages()[0];
+        EXPECT_EQ(control<QListView>("LB")->model()->rowCount(), 0);
+
+        control<QLineEdit>("EP")->setText(QStringLiteral("ООО"));
+        control<QPushButton>("Bp")->click();
+        control<QCheckBox>("CBfil")->click();
+        control<QCheckBox>("CBsort")->click();
+        auto* regions = control<QComboBox>("CBR");
+        regions->setCurrentIndex(3);
+        emit regions->activated(3);
+        control<QPushButton>("Brdel")->click();
+        control<QPushButton>("Bcorr")->click();
+        control<QPushButton>("BitBtn2")->click();
+        EXPECT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
+        EXPECT_TRUE(window.closed());
+        EXPECT_EQ(folder_.read("Sel_VP.prm"), "\r\n\r\n\r\n\r\n");
+
+        folder_.write("Sel_VP.prm", "1234567894\r\nold\r\nЮЛ\r\naddress\r\n");
+        ui_.clear();
+        TfmMain& again = start();
+        control<QPushButton>("Bexit")->click();
+        EXPECT_TRUE(again.closed());
+        EXPECT_EQ(folder_.read("Sel_VP.prm"), "\r\n\r\n\r\n\r\n");
+        EXPECT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
+    }
+}
+
+TEST_F(MainWindowTest, ListCommandsSaveTheListedRowsAndAreOnTheContextMenu) {
+    writeUsers({sampleUser("7701000002", "ООО Мосводо", "0100"),
+                sampleUser("5001000003", "АО Подмосковье", "0100"),
+                sampleUser("7801000004", "ООО Невская вода", "0200")});
+    start();
+    control<QLineEdit>("EP")->setText(QStringLiteral("ООО"));
+    control<QCheckBox>("CBfil")->click();
+    auto* list = control<QListView>("LB");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList commands;
+    for (const QAction* action : list->actions()) {
+        commands.append(action->text());
+    }
+    EXPECT_EQ(commands, (QStringList{q("Сохранить список…"), q("Печать…")}));
+
+    const std::string csv = folder_.path() + "/list.csv";
+    ui_.answerFile(csv);
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ui_.unusedAnswers(), 0u) << "Ctrl+S asked for the file";
+    // the rows the filter leaves, in the list's order: INN and name of each
+    EXPECT_EQ(toolkit::test_support::ReadListFirstTwoCells(csv),
+              (std::vector<std::string>{"ИНН\tНаименование", "7701000002\tООО Мосводо",
+                                        "7801000004\tООО Невская вода"}));
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
 }
 
 TEST_F(MainWindowTest, NewBuildsTheDirectoryFromTheSpreadsheet) {

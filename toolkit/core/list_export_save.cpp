@@ -5,10 +5,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include "storage/dbf/dbf_error.h"
 #include "storage/text/code_page.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/list_export_csv.h"
 #include "toolkit/core/list_export_xlsx.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/text_helpers.h"
 
 namespace toolkit {
@@ -91,6 +93,9 @@ bool SaveList(const std::function<ListExportTable()>& build, WindowHandle owner)
             table = build();
         }
         WriteListFile(table, path, format);
+    } catch (const storage::DbfError& error) {
+        ui().showError(cp1251("Список не сохранен: ") + EngineErrorText(error));
+        return false;
     } catch (const std::exception& error) {
         ui().showError(cp1251("Список не сохранен: ") + storage::text::utf8ToCp1251(error.what()));
         return false;

@@ -47,9 +47,6 @@ QFont FixedPitchFont();
 // A drop-down list that opens with at most `rows` rows (and a scroll bar), in every style.
 void LimitDropDown(QComboBox* box, int rows);
 
-// A main window of a fixed size: the title bar offers no maximize button.
-void FixWindowSize(QWidget* window, int width, int height);
-
 // Places the window in the middle of the primary screen's available area.
 void CentreOnScreen(QWidget* window);
 

@@ -3,8 +3,10 @@
 #include <stdio.h>
 
 #include <array>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Reads a file written by the list export back through an independent reader (Python's
 // csv module or openpyxl, read_list_table.py, run by Debian's interpreter, which carries
@@ -39,6 +41,16 @@ inline std::string ReadListTable(const std::string& path) {
         throw std::runtime_error("the reader failed on " + path + ": " + result.output);
     }
     return result.output;
+}
+
+// The first two cells of each line ReadListTable gives, still separated by a tab.
+inline std::vector<std::string> ReadListFirstTwoCells(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream table(ReadListTable(path));
+    for (std::string line; std::getline(table, line);) {
+        lines.push_back(line.substr(0, line.find('\t', line.find('\t') + 1)));
+    }
+    return lines;
 }
 
 }  // namespace toolkit::test_support

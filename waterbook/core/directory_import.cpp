@@ -5,6 +5,7 @@
 #include "storage/dbf/dbf_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/import_work_folder.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_slots.h"
 #include "waterbook/core/central_query.h"
@@ -95,7 +96,7 @@ ImportOutcome ImportDirectory(const std::string& folder, const std::string& conn
     } catch (const CentralDatabaseError& error) {
         outcome.message = error.what();
     } catch (const storage::DbfError& error) {
-        outcome.message = error.what();
+        outcome.message = toolkit::EngineErrorText(error);
     }
     if (outcome.result != ImportResult::Done) {
         CloseMainSlot();

@@ -3,6 +3,7 @@
 #include "storage/dbf/dbf_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
 #include "waterbook/core/command_line.h"
@@ -17,7 +18,7 @@ namespace waterbook {
 namespace {
 
 void ReportEngineError(const storage::DbfError& error) {
-    toolkit::ui().showError(error.what());
+    toolkit::ShowEngineError(error);
 }
 
 }  // namespace
@@ -30,11 +31,13 @@ MainWindowLogic::~MainWindowLogic() = default;
 StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
     RunSettingsSteps(state_);
     StartUpPlan plan;
+    tableReady_ = false;
     const TableStepsResult result =
         RunTableSteps(state_, ParseCommandLine(arguments_), importProgress);
     if (result == TableStepsResult::Stopped) {
         return plan;
     }
+    tableReady_ = toolkit::SlotTable(kMainSlot) != nullptr;
     plan.completed = true;
     plan.refresh = result == TableStepsResult::Refresh;
     plan.openPicker = state_.listKind == kSeas;
@@ -49,25 +52,38 @@ void MainWindowLogic::adjustUserDecimalSeparator() {
     state_.decimalSeparatorChanged = false;
 }
 
+void MainWindowLogic::reportTableError(const storage::DbfError& error) {
+    ReportEngineError(error);
+    if (error.kind() == storage::DbfErrorKind::Corrupt) {
+        tableReady_ = false;  // said once; every later read would only repeat it
+    }
+}
+
 ListContent MainWindowLogic::refresh(const ListRequest& request) {
+    state_.lists.rows.clear();
+    if (!tableReady_) {
+        return {};
+    }
     toolkit::SelectSlot(kMainSlot);
     try {
         ListContent content = LoadList(*records_, request);
         state_.lists.rows = content.rows;
         return content;
     } catch (const storage::DbfError& error) {
-        ReportEngineError(error);
-        state_.lists.rows.clear();
+        reportTableError(error);
         return {};
     }
 }
 
 std::optional<DetailLabels> MainWindowLogic::details(const std::string& entry) {
+    if (!tableReady_) {
+        return std::nullopt;
+    }
     toolkit::SelectSlot(kMainSlot);
     try {
         return ShowDetails(*records_, entry);
     } catch (const storage::DbfError& error) {
-        ReportEngineError(error);
+        reportTableError(error);
         return std::nullopt;
     }
 }
@@ -75,12 +91,13 @@ std::optional<DetailLabels> MainWindowLogic::details(const std::string& entry) {
 ChoiceOutcome MainWindowLogic::choose(const std::string& visibleRow) {
     toolkit::SelectSlot(kMainSlot);
     try {
-        const ChoiceOutcome outcome =
-            HandOffRow(*records_, visibleRow, state_.siteText, handOffFolder());
+        // without a usable table nothing can be chosen: the empty hand-off
+        const ChoiceOutcome outcome = HandOffRow(
+            *records_, tableReady_ ? visibleRow : std::string(), state_.siteText, handOffFolder());
         handedOff_ = outcome == ChoiceOutcome::Written || outcome == ChoiceOutcome::NoSelection;
         return outcome;
     } catch (const storage::DbfError& error) {
-        ReportEngineError(error);
+        reportTableError(error);
         return ChoiceOutcome::NotFound;
     }
 }

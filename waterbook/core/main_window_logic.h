@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/dbf/dbf_error.h"
 #include "toolkit/core/conf_dialog_logic.h"
 #include "waterbook/core/detail_labels.h"
 #include "waterbook/core/directory_import.h"
@@ -61,13 +62,20 @@ class MainWindowLogic {
     MainWindowState& state() { return state_; }
     const std::vector<std::string>& arguments() const { return arguments_; }
 
+    // Whether slot 1 holds the open table and no read of it has found it damaged; without
+    // it the list stays empty and nothing reads the table.
+    bool tableReady() const { return tableReady_; }
+
   private:
     std::string handOffFolder() const;
+    // Shows an engine error of slot 1's table; a damaged table is not read again.
+    void reportTableError(const storage::DbfError& error);
 
     std::vector<std::string> arguments_;
     MainWindowState state_;
     std::unique_ptr<WaterBodyRecords> records_;
     bool handedOff_ = false;  // the hand-off file has been written for this run
+    bool tableReady_ = false;
 };
 
 }  // namespace waterbook

@@ -5,6 +5,7 @@
 #include "toolkit/core/conf_offices.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/show_info.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
@@ -35,7 +36,7 @@ std::optional<std::vector<std::string>> ReadOffices(const std::string& folder) {
             }
         }
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        toolkit::ShowEngineError(error);
         lines.clear();
     }
     toolkit::CloseTable();
@@ -53,7 +54,7 @@ bool RebuildIndexes(const std::string& folder) {
         toolkit::BuildTag(folder + kTableFile, kIndexTag, kIndexKey, 0);
         toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
     } catch (const storage::DbfError& error) {
-        toolkit::ui().showError(error.what());
+        toolkit::ShowEngineError(error);
         rebuilt = false;
     }
     return toolkit::OpenTable(folder + kTableFile, kIndexTag) && rebuilt;

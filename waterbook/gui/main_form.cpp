@@ -21,6 +21,7 @@
 #include "toolkit/gui/list_export_actions.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
+#include "toolkit/gui/window_growth.h"
 #include "waterbook/core/list_export_rows.h"
 #include "waterbook/core/text_search.h"
 #include "waterbook/gui/fixed_row_delegate.h"
@@ -42,11 +43,12 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), logic_(std::move(arguments)) {
     setObjectName("fmMain");
     setWindowTitle(QString::fromUtf8("Справочник водных объектов"));
-    toolkit::FixWindowSize(this, 821, 526);
     QFont small = font();  // the size of the offices' dialog font
     small.setPixelSize(11);
     setFont(small);
     buildControls();
+    // "Выбрать" and "Выход" and the boxes above them keep to the right edge
+    toolkit::LetWindowGrow(this, LB, QSize(821, 526), 596);
     toolkit::AddListExportActions(
         *this, *LB, [this] { return WaterBodyListTable(rows_, logic_.state().siteText); });
     toolkit::CentreOnScreen(this);
@@ -153,7 +155,7 @@ void TfmMain::FormActivate() {
     for (const std::string& line : logic_.state().lists.log) {
         Memo1->appendPlainText(toQString(line));
     }
-    startedUp_ = true;
+    ++startUps_;
     showSiteText();
     if (plan.refresh) {
         BrunClick();

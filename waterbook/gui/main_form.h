@@ -37,8 +37,9 @@ class TfmMain : public QWidget {
     // The start-up sequence; runs once the window is first shown or activated, and after a
     // save in the settings dialog.
     void FormActivate();
-    // Whether the start-up has run since the window came up.
-    bool startedUp() const { return startedUp_; }
+    // Whether the start-up has run since the window came up, and how many times it ran.
+    bool startedUp() const { return startUps_ > 0; }
+    int startUps() const { return startUps_; }
 
     // Handlers.
     void BrunClick();
@@ -74,7 +75,7 @@ class TfmMain : public QWidget {
     MainWindowLogic logic_;
     std::vector<std::string> rows_;  // the row list, in step with LB
     std::size_t searchPosition_ = 0;
-    bool startedUp_ = false;
+    int startUps_ = 0;
     toolkit::StartUpTrigger* startUpTrigger_;
     bool filling_ = false;
 

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include "storage/dataset/dbf_data_set.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/tests/list_table_reader.h"
 #include "waterbook/core/list_rows.h"
 #include "waterbook/core/startup_tables.h"
 #include "waterbook/gui/main_form.h"
@@ -74,6 +76,13 @@ const char* const kTree =
     "\t\t\t01.01.00.001  Неман от истока\r\n"
     "\t\t\t01.01.00.002  Преголя\r\n"
     "02  Баренцево-Беломорский бассейновый округ\r\n";
+
+// The tables and the site tree of the tests that damage one of them.
+void WriteSite(const DirectoryFixture& fixture) {
+    fixture.writeWaterBodies(SiteRows());
+    fixture.writeOffices({{"0100", "A"}});
+    fixture.writeSiteTree(kTree);
+}
 
 std::string Visible(const char* code, const char* name, const char* kvo = "") {
     return VisibleRow(RowEntry(cp1251(name), code, cp1251(kvo)));
@@ -310,18 +319,37 @@ TEST_F(MainWindowGui, LeavingWithoutAChoiceNeverHandsBackAnOldOne) {
     EXPECT_TRUE(ui_.messages().empty());
 }
 
+// Swallows every activation of the window it watches, as a window manager that keeps the
+// focus elsewhere (or no window manager at all) would.
+class NoActivation : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::ActivationChange) {
+            ++swallowed;
+            return true;
+        }
+        return false;
+    }
+    int swallowed = 0;
+};
+
 TEST_F(MainWindowGui, StartUpRunsOnceWhenShownEvenWithoutActivation) {
-    // A window manager that keeps the focus elsewhere: the window is shown, not activated.
     TfmMain window({"01.01.00.001,2"});
+    NoActivation noActivation;
+    window.installEventFilter(&noActivation);  // before the window's own filters
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.startedUp(); }));
     EXPECT_FALSE(Rows(&window).empty());
-    // a later activation (and a message box closing) runs nothing again
-    Child<QListView>(&window, "LB")->setCurrentIndex({});
-    window.activateWindow();
     QTest::qWait(50);
-    EXPECT_EQ(Selected(&window), -1) << "the list was not refilled";
+    EXPECT_EQ(window.startUps(), 1);
+    // a later activation, a hide and a show run nothing again
+    window.removeEventFilter(&noActivation);
+    window.activateWindow();
+    window.hide();
+    window.show();
+    QTest::qWait(50);
+    EXPECT_EQ(window.startUps(), 1);
 }
 
 TEST_F(MainWindowGui, VersionBoxOnARightClick) {
@@ -513,9 +541,7 @@ TEST_F(MainWindowGui, StartUpFailuresAreReportedAndTheWindowStaysUsable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DirectoryFixture fixture;
-        fixture.writeWaterBodies(SiteRows());
-        fixture.writeOffices({{"0100", "A"}});
-        fixture.writeSiteTree(kTree);
+        WriteSite(fixture);
         c.damage(fixture);
         ui_.clear();
         auto window = Start(c.argument);
@@ -534,6 +560,83 @@ TEST_F(MainWindowGui, StartUpFailuresAreReportedAndTheWindowStaysUsable) {
             EXPECT_FALSE(fs::exists(fixture.directories() / "SVOGVR.DBF")) << "nothing is created";
         }
     }
+}
+
+TEST_F(MainWindowGui, DamagedTableGivesOneMessageAndAQuietWindow) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } cases[] = {
+        {"header overwritten",
+         [](const fs::path& table) {
+             std::string bytes = test_support::BytesOf(table);
+             bytes.replace(0, 32, std::string(32, '\xa5'));
+             test_support::PutBytes(table, bytes);
+         }},
+        {"truncated inside its header", [](const fs::path& table) { fs::resize_file(table, 20); }},
+        {"truncated in its rows",
+         [](const fs::path& table) { fs::resize_file(table, fs::file_size(table) / 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectoryFixture fixture;
+        WriteSite(fixture);
+        c.damage(fixture.directories() / "SVOGVR.DBF");
+        test_support::PutBytes(fixture.working() / kHandOffFile, "an earlier run's choice\r\n");
+        ui_.clear();
+        auto window = Start("01.01.00.001,2");
+        ASSERT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
+        EXPECT_NE(ui_.messages()[0].text.find("SVOGVR."), std::string::npos) << ui_.messages()[0];
+        EXPECT_NE(ui_.messages()[0].text.find(cp1251("поврежден")), std::string::npos)
+            << ui_.messages()[0];
+        EXPECT_TRUE(Rows(window.get()).empty());
+
+        auto* search = Child<QLineEdit>(window.get(), "EP");
+        Type(search, "пис");
+        QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::mouseClick(Child<QCheckBox>(window.get(), "CBfil"), Qt::LeftButton);
+        QTest::mouseClick(Child<QCheckBox>(window.get(), "CBsort"), Qt::LeftButton);
+        QTest::keyClick(Child<QListView>(window.get(), "LB"), Qt::Key_Return);
+        QTest::mouseClick(Child<QPushButton>(window.get(), "BitBtn2"), Qt::LeftButton);
+        EXPECT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
+        EXPECT_EQ(fixture.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n")
+            << "\"Выбрать\" with nothing listed leaves with the empty hand-off";
+        EXPECT_FALSE(window->isVisible());
+
+        test_support::PutBytes(fixture.working() / kHandOffFile, "an earlier run's choice\r\n");
+        ui_.clear();
+        window = Start("01.01.00.001,2");
+        ASSERT_EQ(ui_.messages().size(), 1u);
+        QTest::mouseClick(Child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(fixture.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n");
+        EXPECT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
+    }
+}
+
+TEST_F(MainWindowGui, ListCommandsSaveTheListedRowsAndAreOnTheContextMenu) {
+    auto window = Start("01.01.00.001,2");
+    Type(Child<QLineEdit>(window.get(), "EP"), "писс");
+    QTest::mouseClick(Child<QCheckBox>(window.get(), "CBfil"), Qt::LeftButton);
+    auto* list = Child<QListView>(window.get(), "LB");
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    std::vector<std::string> commands;
+    for (const QAction* action : list->actions()) {
+        commands.push_back(toolkit::fromQString(action->text()));
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{cp1251("Сохранить список…"), cp1251("Печать…")}));
+
+    const std::string csv = (fixture_.working() / "list.csv").string();
+    ui_.answerFile(csv);
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ui_.unusedAnswers(), 0u) << "Ctrl+S asked for the file";
+    // the rows the filter leaves, in the list's order: code and name of each
+    EXPECT_EQ(toolkit::test_support::ReadListFirstTwoCells(csv),
+              (std::vector<std::string>{"Код\tНаименование", "01010000112104300000005\tписса",
+                                        "01010000112104300000050\tПисса"}));
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
 }
 
 TEST_F(MainWindowGui, SeasListOpensThePickerAndABadTreeLevelIsReported) {
