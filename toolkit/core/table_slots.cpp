@@ -131,9 +131,15 @@ bool OpenTable(const std::string& path, const std::string& tag) {
         table.SetTableName(FileNameOf(tablePath));
         table.SetExclusive(false);
         table.Open();
-    } catch (const storage::DbfError&) {
-        ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(n) + ":" + tablePath + "(" +
-                 tagName + ")");
+    } catch (const storage::DbfError& error) {
+        std::string text = cp1251("DB03 Ошибка открытия файла ") + std::to_string(n) + ":" +
+                           tablePath + "(" + tagName + ")";
+        if (error.kind() == storage::DbfErrorKind::Corrupt) {
+            // the user learns that waiting will not help: the file itself is damaged
+            const std::string& file = error.context().file;
+            text += "\r\n" + cp1251("Файл поврежден: ") + (file.empty() ? tablePath : file);
+        }
+        ShowInfo(text);
         return false;
     }
     const std::string indexPath = IndexFileName(tablePath);
