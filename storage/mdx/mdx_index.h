@@ -163,6 +163,9 @@ class MdxIndex {
     // it can be trusted to move at the next change (see platform::FileStamp::recent).
     platform::FileStamp seen_;
     bool seenTrusted_ = false;
+    // Cursor places of tags that went missing, by name, for the tag of that name that
+    // appears again (a tag being rebuilt is removed and created anew).
+    std::vector<std::pair<std::string, MdxTag::Place>> lostPlaces_;
 };
 
 // The production index of a table: its path with ".mdx" in place of the last four

@@ -106,6 +106,13 @@ MdxIndex::Change MdxIndex::reload() {
         if (kept == tags_.end()) {
             auto tag = std::make_unique<MdxTag>(*this, entry.name, entry.headerBlock);
             tag->readHeader();
+            const auto lost = std::find_if(
+                lostPlaces_.begin(), lostPlaces_.end(),
+                [&](const auto& p) { return text::equalIgnoringCase(p.first, entry.name); });
+            if (lost != lostPlaces_.end()) {
+                tag->resumeAt(lost->second);
+                lostPlaces_.erase(lost);
+            }
             now.push_back(std::move(tag));
             tagsChanged = true;
             continue;
@@ -113,6 +120,11 @@ MdxIndex::Change MdxIndex::reload() {
         tagsChanged |= (*kept)->reload(entry.headerBlock);
         tagsChanged |= kept - tags_.begin() != static_cast<std::ptrdiff_t>(i);
         now.push_back(std::move(*kept));
+    }
+    for (const auto& gone : tags_) {
+        if (gone) {
+            lostPlaces_.emplace_back(gone->name(), gone->place());
+        }
     }
     tags_ = std::move(now);
     return tagsChanged ? Change::Tags : Change::Pages;

@@ -42,6 +42,23 @@ bool MdxTag::reload(std::uint32_t headerBlock) {
            h.expression != before.expression || h.hasFor != before.hasFor;
 }
 
+MdxTag::Place MdxTag::place() const {
+    return {stale_ ? anchor_ : current(), beforeFirst_, afterLast_, header_.keyType,
+            header_.keyLength};
+}
+
+void MdxTag::resumeAt(const Place& place) {
+    if (place.keyType != header_.keyType || place.keyLength != header_.keyLength) {
+        return;
+    }
+    path_.clear();
+    positioned_ = false;
+    anchor_ = place.entry;
+    beforeFirst_ = place.beforeFirst;
+    afterLast_ = place.afterLast;
+    stale_ = true;
+}
+
 void MdxTag::markStale(bool keepEntry) {
     if (!stale_) {
         anchor_ = current();

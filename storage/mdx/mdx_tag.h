@@ -91,6 +91,20 @@ class MdxTag {
     // now and goes on from there, or from the entry that now follows it when it is gone.
     // True when the header moved or changed.
     bool reload(std::uint32_t headerBlock);
+
+    // Where the cursor is, to be taken over by the tag that replaces this one (a tag
+    // removed and created again by another process is a new object here).
+    struct Place {
+        std::optional<KeyEntry> entry;
+        bool beforeFirst = false;
+        bool afterLast = false;
+        char keyType = 'C';
+        std::uint16_t keyLength = 0;
+    };
+    Place place() const;
+    // Goes on from `place` at the next step, as after reload(), when its keys are of
+    // this tag's type and length.
+    void resumeAt(const Place& place);
     void writeHeader();
     void setHeader(const MdxTagHeader& header) {
         header_ = header;
