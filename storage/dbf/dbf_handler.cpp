@@ -97,6 +97,12 @@ bool DbfHandler::step(std::int32_t code) {
         default:
             n = recordNumber();
     }
+    if (indexSet_->changeCount() != indexChanges_) {
+        // Another process changed the index files: when it replaced them, it replaced the
+        // table too, and the record numbers are those of the new table.
+        indexChanges_ = indexSet_->changeCount();
+        reopenIfRenamed();
+    }
     const bool backward = code == kDbfGoPrevious || code == kDbfGoBottom;
     if (n == 0) {
         const bool empty = code == kDbfGoTop || code == kDbfGoBottom;
@@ -204,6 +210,15 @@ void DbfHandler::replace(std::int32_t n) {
         throw;
     }
     indexSet_->unlockAfterWrite();
+}
+
+bool DbfHandler::reopenIfRenamed() {
+    if (!DbfTable::reopenIfRenamed()) {
+        return false;
+    }
+    readAhead_.clear();
+    setReadAhead(readAheadOn_);
+    return true;
 }
 
 void DbfHandler::flush() {

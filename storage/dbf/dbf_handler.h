@@ -70,6 +70,8 @@ class DbfHandler : public DbfFieldLayer {
     void append() override;
     void replace(std::int32_t n) override;
     void flush() override;
+    // DbfTable's, with the read-ahead buffer emptied when another file was opened.
+    bool reopenIfRenamed() override;
 
     // The records in physical order, for index builds and checks: live ones (and deleted
     // ones too with use-deleted or `withDeleted`), read through the read-ahead buffer
@@ -109,6 +111,7 @@ class DbfHandler : public DbfFieldLayer {
     DbfReadAhead readAhead_;
     bool readAheadAllowed_ = true;
     bool readAheadOn_ = false;
+    std::uint64_t indexChanges_ = 0;  // the index set's changeCount() when last looked at
 };
 
 }  // namespace storage

@@ -59,6 +59,9 @@ class DbfIndexSet {
     // handler calls it after going to a record by number, so that next / prior go on
     // from there.
     virtual void placeOn(std::uint32_t recordNumber, const char* record) = 0;
+    // Counts the times the index files were found changed by another process; when it
+    // moves, the handler checks whether its table file was replaced as well.
+    virtual std::uint64_t changeCount() const { return 0; }
 };
 
 }  // namespace storage
