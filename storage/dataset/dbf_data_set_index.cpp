@@ -189,8 +189,11 @@ bool DbfDataSet::Find(const std::string& key, bool isExact, bool isNear) {
     wanted = mdx::normaliseKey(wanted, tag.keyType());
 
     std::uint32_t n = indexSet_->seek(wanted, isExact);
-    while (n != 0) {
-        handler_->checkIndexedRecord(n);
+    for (int replaced = 0; n != 0;) {
+        if (!handler_->checkIndexedRecord(n) && ++replaced < 3) {
+            n = indexSet_->seek(wanted, isExact);  // in the files that replaced the old ones
+            continue;
+        }
         handler_->go(static_cast<std::int32_t>(n));
         if (handler_->isVisible()) {
             break;

@@ -62,6 +62,11 @@ class DbfIndexSet {
     // Counts the times the index files were found changed by another process; when it
     // moves, the handler checks whether its table file was replaced as well.
     virtual std::uint64_t changeCount() const { return 0; }
+    // Counts the times an index file was found replaced by another file of its name
+    // (renamed over it) and opened anew in its place.
+    virtual std::uint64_t replacementCount() const { return 0; }
+    // Looks at every open index file now; a file renamed over one is opened in its place.
+    virtual void refreshAll() {}
 };
 
 }  // namespace storage

@@ -231,6 +231,7 @@ void MdxIndex::lock() {
     // again on the new one).
     try {
         if (store_->reopenIfRenamed()) {  // the old file and its lock are closed
+            ++replacements_;
             lockCount_ = 0;
             lock();
             return;

@@ -131,6 +131,13 @@ class MdxIndex {
     // recent to be trusted): a damaged page seen since then may be a page in the middle
     // of another process's work, worth reading again.
     bool mayHaveChanged() const;
+    // Whether the last look at the file (see refresh) was at most `within` ago: a file
+    // opened exclusively is always as last seen.
+    bool lookedAtWithin(std::chrono::steady_clock::duration within) const {
+        return !options_.shared || std::chrono::steady_clock::now() - lastLook_ <= within;
+    }
+    // How many times a look found another file renamed over this one and opened it.
+    std::uint64_t replacementCount() const { return replacements_; }
 
   private:
     MdxIndex(std::unique_ptr<MdxPageStore> store, MdxOpenOptions options);
@@ -165,6 +172,8 @@ class MdxIndex {
     // it can be trusted to move at the next change (see platform::FileStamp::recent).
     platform::FileStamp seen_;
     bool seenTrusted_ = false;
+    std::chrono::steady_clock::time_point lastLook_{};
+    std::uint64_t replacements_ = 0;
     // Cursor places of tags that went missing, by name, for the tag of that name that
     // appears again (a tag being rebuilt is removed and created anew).
     std::vector<std::pair<std::string, MdxTag::Place>> lostPlaces_;

@@ -51,6 +51,7 @@ bool MdxFileStore::reopenIfRenamed() {
 void MdxIndex::lookedAt(const platform::FileStamp& stamp) {
     seen_ = stamp;
     seenTrusted_ = !stamp.recent();
+    lastLook_ = std::chrono::steady_clock::now();
 }
 
 bool MdxIndex::mayHaveChanged() const {
@@ -63,12 +64,14 @@ MdxIndex::Change MdxIndex::refresh(bool force) {
     }
     platform::FileStamp stamp = store_->stamp();
     if (!force && seenTrusted_ && stamp == seen_) {
+        lastLook_ = std::chrono::steady_clock::now();
         return Change::None;
     }
     bool renamed = false;
     if (lockCount_ == 0 && (stamp.links == 0 || stamp.changedNs != seen_.changedNs)) {
         renamed = store_->reopenIfRenamed();  // a lock held would stay on the old file
         if (renamed) {
+            ++replacements_;
             stamp = store_->stamp();
         }
     }

@@ -178,6 +178,14 @@ void MdxIndexSet::refreshAll() {
     }
 }
 
+std::uint64_t MdxIndexSet::replacementCount() const {
+    std::uint64_t count = 0;
+    for (const auto& f : files_) {
+        count += f->replacementCount();
+    }
+    return count;
+}
+
 void MdxIndexSet::rebind() {
     current_ = currentFile_->tagByName(currentName_);
     for (int attempt = 1; current_ == nullptr; ++attempt) {
@@ -320,8 +328,13 @@ void MdxIndexSet::prepareRebuild(const DbfRecordScan& scan, const std::string& w
     for (std::size_t slot = 0; slot < files_.size(); ++slot) {
         MdxIndex& f = *files_[slot];
         const bool isProduction = text::equalIgnoringCase(fileNameOf(f.fileName()), production);
-        PreparedFile prepared{
-            workStem + (isProduction ? "" : "-" + std::to_string(slot + 1)) + ".mdx", f.fileName()};
+        std::string work = workStem;
+        if (!isProduction) {
+            work += '-';
+            work += std::to_string(slot + 1);
+        }
+        work += ".mdx";
+        PreparedFile prepared{work, f.fileName()};
         MdxOpenOptions options = f.options();
         options.shared = false;
         options.readWrite = true;
@@ -341,9 +354,9 @@ void MdxIndexSet::prepareRebuild(const DbfRecordScan& scan, const std::string& w
 
 void MdxIndexSet::commitRebuild() {
     // New files make new tag objects: the current tag is found again by name in its slot.
-    const std::string name = current_ != nullptr ? current_->name() : std::string();
-    const MdxIndex* home = current_ != nullptr ? &current_->index() : nullptr;
+    const MdxIndex* home = currentFile_;
     current_ = nullptr;
+    currentFile_ = nullptr;
     unlockAfterWrite();
     std::vector<PreparedFile> prepared = std::move(prepared_);
     prepared_.clear();
@@ -355,7 +368,8 @@ void MdxIndexSet::commitRebuild() {
         platform::renameFile(prepared[slot].work, prepared[slot].target);
         files_[slot] = MdxIndex::open(prepared[slot].target, std::move(options));
         if (wasHome) {
-            current_ = files_[slot]->tagByName(name);
+            currentFile_ = files_[slot].get();
+            current_ = currentFile_->tagByName(currentName_);
         }
     }
 }
@@ -398,11 +412,35 @@ std::uint32_t MdxIndexSet::first() {
 std::uint32_t MdxIndexSet::last() {
     return navigate(true, [](MdxTag& tag) { return tag.goLast(); });
 }
+// A step of a walk looks at the file (one fstat) only when it leaves the leaf it holds in
+// memory, or when the last look is older than kLeafTrust. Why a step inside the held leaf
+// may skip the look and still answer right:
+//   - the leaf was read after a look at the file: either that look found the file as seen
+//     before, or it read the tag headers again and dropped every page held, so the leaf
+//     was read from the tree as it was at that look or later;
+//   - every entry of that image was in the tag when it was read: the step answers with
+//     the entry that follows in the tag as it was then, at most kLeafTrust ago. Another
+//     process's change after that moment is one that happened just after the step, which
+//     a reader cannot tell from a step taken a moment earlier;
+//   - the table file is the one that goes with the index as it was read: it is replaced
+//     only together with the index, and the handler checks its own file whenever this
+//     set reports a change;
+//   - a step that leaves the leaf, every positioning from the root (first, last, seek,
+//     place on a record) and every write (under the index lock) looks first, so a change
+//     is seen by the next such step at the latest, and each walk starts with a look.
+// A tight walk thus pays one fstat per leaf (dozens of keys), not one per key.
+constexpr std::chrono::milliseconds kLeafTrust{50};
+
+bool MdxIndexSet::stepNeedsLook(int direction) const {
+    return current_ == nullptr || !current_->stepStaysInLeaf(direction) ||
+           !currentFile_->lookedAtWithin(kLeafTrust);
+}
+
 std::uint32_t MdxIndexSet::next() {
-    return navigate(true, [](MdxTag& tag) { return tag.goNext(); });
+    return navigate(stepNeedsLook(1), [](MdxTag& tag) { return tag.goNext(); });
 }
 std::uint32_t MdxIndexSet::prior() {
-    return navigate(true, [](MdxTag& tag) { return tag.goPrior(); });
+    return navigate(stepNeedsLook(-1), [](MdxTag& tag) { return tag.goPrior(); });
 }
 
 void MdxIndexSet::placeOn(std::uint32_t recordNumber, const char* record) {

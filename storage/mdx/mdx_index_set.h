@@ -65,10 +65,11 @@ class MdxIndexSet final : public DbfIndexSet {
     void refresh();
     // The same look at every open file, before the tags are listed or one is selected by
     // name (a current tag that went missing is left to the next navigation).
-    void refreshAll();
+    void refreshAll() override;
     // How many times a look found the current tag's file changed: the table handler
     // then checks its own file too (both are replaced together).
     std::uint64_t changeCount() const override { return changes_; }
+    std::uint64_t replacementCount() const override;
     // Makes `tag` (a tag of one of the open files, or nullptr for natural order) current.
     void setCurrentTag(MdxTag* tag);
 
@@ -103,6 +104,7 @@ class MdxIndexSet final : public DbfIndexSet {
     void checkRoomFor(const std::string& path) const;
     std::span<const std::uint8_t> image(const char* record) const;
     void rebind();
+    bool stepNeedsLook(int direction) const;
     template <class Step>
     std::uint32_t navigate(bool look, Step step);
 

@@ -56,6 +56,15 @@ class MdxTag {
     std::uint32_t goLast();
     std::uint32_t goNext();
     std::uint32_t goPrior();
+    // Whether the next step (`direction` 1 forward, -1 backward) stays on the leaf the
+    // cursor holds in memory, reading no page.
+    bool stepStaysInLeaf(int direction) const {
+        if (!positioned_ || stale_ || path_.empty()) {
+            return false;
+        }
+        const MdxNode& leafNode = path_.back();
+        return direction > 0 ? leafNode.position + 1 < leafNode.size() : leafNode.position > 0;
+    }
     bool beforeFirst() const { return beforeFirst_; }
     bool afterLast() const { return afterLast_; }
     // The entry under the cursor; nothing when the cursor is on no key.

@@ -2,8 +2,8 @@
 // dataset open on tag IND and walks and seeks in a loop, while this process changes what
 // it reads underneath: rebuilds the tag as the table layer does (remove, create), appends
 // and deletes rows, adds a second tag, removes the tag and creates it again a moment
-// later. After each
-// change the reader's next walk and seeks must show exactly the new rows; in between it
+// later, and replaces table and index by renames of new files. After each change the
+// reader's next walk and seeks must show exactly the new rows; in between it
 // must never show a wrong record (a key out of order, a record that is not the key's) or
 // raise anything but a lock conflict. The reader is this test program run again with a
 // switch (a disabled test selected by name).
@@ -21,7 +21,9 @@
 
 #include "dataset_test_support.h"
 #include "storage/dbf/dbf_error.h"
+#include "storage/tests/child_process.h"
 
+using namespace storagetest;
 using namespace datasettest;
 
 namespace {
@@ -63,40 +65,6 @@ std::set<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-// Starts this program as a child running the disabled test `name` with `vars` set.
-pid_t spawnChild(const std::string& name,
-                 const std::vector<std::pair<std::string, std::string>>& vars) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& [k, v] : vars) {
-            setenv(k.c_str(), v.c_str(), 1);
-        }
-        const std::string filter = "--gtest_filter=DataSetRefreshChild.DISABLED_" + name;
-        execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests", filter.c_str(),
-              "--gtest_brief=1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-int waitChild(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool waitForFile(const std::string& path, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 std::unique_ptr<storage::DbfDataSet> openShared(const std::string& folder) {
     auto table = std::make_unique<storage::DbfDataSet>();
     table->SetDatabaseName(folder);
@@ -131,7 +99,8 @@ std::set<std::string> look(storage::DbfDataSet& table, std::mt19937& random,
             faults.push_back("record of another key under " + id);
         }
         if (!before.empty() && id <= before) {
-            faults.push_back("walk went from " + before + " to " + id);
+            faults.push_back("walk went from " + before + " to " + id + " (record " +
+                             std::to_string(table.RecNo()) + ")");
         }
         before = id;
         ids.insert(id);
@@ -178,7 +147,8 @@ TEST(DataSetRefreshChild, DISABLED_WalkAndSeek) {
             }
         } catch (const storage::DbfError& e) {
             if (e.kind() != storage::DbfErrorKind::LockConflict) {
-                faults.push_back(std::string("error: ") + e.what());
+                faults.push_back(std::string("error: ") + e.what() + " (" + e.context().detail +
+                                 ") at step " + std::to_string(step));
             }
         }
     }
@@ -195,7 +165,8 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
         ids.insert(idOf(n * 3));
     }
     makeTable(dir.folder(), ids);
-    const pid_t reader = spawnChild("WalkAndSeek", {{"REFRESH_FOLDER", dir.folder()}});
+    const pid_t reader =
+        spawnChild("DataSetRefreshChild", "WalkAndSeek", {{"REFRESH_FOLDER", dir.folder()}});
     ASSERT_TRUE(waitForFile(dir.file("ready"), std::chrono::seconds(60)));
 
     struct Change {
@@ -243,6 +214,19 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
              t->DeleteTag("SVOGVR.mdx", "IND");
              std::this_thread::sleep_for(std::chrono::milliseconds(300));
              t->CreateTag("SVOGVR.mdx", "IND", "ID", "", 0, 0);
+         }},
+        {"table and index replaced by rename, as an import does",
+         [&] {
+             TempDir work;
+             std::set<std::string> fewer;
+             for (int n = 1; n <= 150; ++n) {
+                 fewer.insert(idOf(n * 5));
+             }
+             makeTable(work.folder(), fewer);
+             std::filesystem::rename(work.file("SVOGVR.DBF"), dir.file("SVOGVR.DBF"));
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a slow writer
+             std::filesystem::rename(work.file("SVOGVR.mdx"), dir.file("SVOGVR.mdx"));
+             ids = fewer;
          }},
     };
     for (std::size_t k = 1; k <= changes.size(); ++k) {
