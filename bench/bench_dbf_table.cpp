@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,6 +225,13 @@ const std::string& taggedTable() {
         index->close();
         storage::mdx::markProductionIndex(table);
         table.close();
+        // Files written a moment ago are looked at again by every step until their time
+        // stamps are old enough to tell a later write apart; the programs meet files that
+        // old, so the benchmark does too.
+        const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+        for (const std::string& file : {made, storage::mdx::productionIndexPath(made)}) {
+            std::filesystem::last_write_time(file, old);
+        }
         return made;
     }();
     return path;

@@ -120,6 +120,9 @@ void DbfDataSet::selectIndexName(const std::string& name) {
         indexName_.clear();
         return;
     }
+    if (indexSet_ != nullptr) {
+        indexSet_->refreshAll();
+    }
     mdx::MdxTag* tag = indexSet_ != nullptr ? indexSet_->findTag(wanted) : nullptr;
     if (tag == nullptr) {
         raise(DbfErrorKind::NotFound, "Cannot find index tag %s", wanted, TablePath());
@@ -164,6 +167,9 @@ bool DbfDataSet::Find(const std::string& key, bool isExact, bool isNear) {
         context.file = TablePath();
         throw DbfError(DbfErrorKind::State, "No index is assigned for Find operation", context);
     }
+    // Another process may have rebuilt or replaced the index or the table since the last
+    // operation: the tag is found again by name, the table file again by its name.
+    indexSet_->refresh();
     handler_->refreshHeader();
     if (handler_->recordCount() == 0 || RecNo() == 0) {
         return false;
@@ -183,8 +189,11 @@ bool DbfDataSet::Find(const std::string& key, bool isExact, bool isNear) {
     wanted = mdx::normaliseKey(wanted, tag.keyType());
 
     std::uint32_t n = indexSet_->seek(wanted, isExact);
-    while (n != 0) {
-        handler_->checkIndexedRecord(n);
+    for (int replaced = 0; n != 0;) {
+        if (!handler_->checkIndexedRecord(n) && ++replaced < 3) {
+            n = indexSet_->seek(wanted, isExact);  // in the files that replaced the old ones
+            continue;
+        }
         handler_->go(static_cast<std::int32_t>(n));
         if (handler_->isVisible()) {
             break;

@@ -113,6 +113,12 @@ std::uint64_t DbfDiskFile::fileSize() const {
     return sizeSeen_;
 }
 
+platform::FileStamp DbfDiskFile::fileStamp() const {
+    const platform::FileStamp stamp = file_.stamp();
+    sizeSeen_ = stamp.size;
+    return stamp;
+}
+
 std::size_t DbfDiskFile::readBytes(std::uint64_t offset, void* buffer, std::size_t length) const {
     return file_.readAt(offset, buffer, length);
 }

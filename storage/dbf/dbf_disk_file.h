@@ -58,6 +58,8 @@ class DbfDiskFile {
     void closeFile() noexcept;
 
     std::uint64_t fileSize() const;
+    // fileSize() with the rest of what the same fstat tells (platform::FileStamp).
+    platform::FileStamp fileStamp() const;
     std::size_t readBytes(std::uint64_t offset, void* buffer, std::size_t length) const;
     // Reads like readBytes, through the mapping where it may (see above).
     std::size_t readMapped(std::uint64_t offset, void* buffer, std::size_t length);

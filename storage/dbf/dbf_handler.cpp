@@ -9,6 +9,13 @@
 
 namespace storage {
 
+namespace {
+
+// How many times a step is taken again because the files were replaced under it.
+constexpr int kReplacedStepAttempts = 3;
+
+}  // namespace
+
 DbfHandler::~DbfHandler() {
     close();
 }
@@ -80,6 +87,34 @@ bool DbfHandler::step(std::int32_t code) {
         DbfTable::go(code);
         return code == kDbfGoPrevious || code == kDbfGoBottom ? !bof() : !eof();
     }
+    // A step whose number came from index files that were replaced before the table took
+    // it (found replaced at the look that followed, or while counting the records again)
+    // is a number of the old files: the step is taken again in the new ones.
+    for (int attempt = 1;; ++attempt) {
+        const std::uint32_t n = indexedStep(code);
+        const std::uint64_t taken = indexSet_->replacementCount();
+        followIndexChanges();
+        if (indexSet_->replacementCount() != taken && attempt < kReplacedStepAttempts) {
+            continue;
+        }
+        if (n == 0) {
+            const bool backward = code == kDbfGoPrevious || code == kDbfGoBottom;
+            const bool empty = code == kDbfGoTop || code == kDbfGoBottom;
+            setPosition(recordNumber(), !backward || empty, backward || empty);
+            return false;
+        }
+        if (checkIndexedRecord(n) &&
+            (indexSet_->replacementCount() == taken || attempt >= kReplacedStepAttempts)) {
+            DbfTable::go(static_cast<std::int32_t>(n));
+            return true;
+        }
+        if (attempt >= kReplacedStepAttempts) {
+            indexSet_->raiseRecordOutside(n);
+        }
+    }
+}
+
+std::uint32_t DbfHandler::indexedStep(std::int32_t code) {
     std::uint32_t n = 0;
     switch (code) {
         case kDbfGoTop:
@@ -97,24 +132,21 @@ bool DbfHandler::step(std::int32_t code) {
         default:
             n = recordNumber();
     }
-    const bool backward = code == kDbfGoPrevious || code == kDbfGoBottom;
-    if (n == 0) {
-        const bool empty = code == kDbfGoTop || code == kDbfGoBottom;
-        setPosition(recordNumber(), !backward || empty, backward || empty);
-        return false;
-    }
-    checkIndexedRecord(n);
-    DbfTable::go(static_cast<std::int32_t>(n));
-    return true;
+    return n;
 }
 
-void DbfHandler::checkIndexedRecord(std::uint32_t n) {
+bool DbfHandler::checkIndexedRecord(std::uint32_t n) {
     if (n > recordCount() && shared()) {
-        refreshHeader();  // another program may have appended it
+        const std::uint64_t replacedBefore = tableReplacements_;
+        refreshHeader();  // another program may have appended it, or replaced the table
+        if (tableReplacements_ != replacedBefore) {
+            return false;
+        }
     }
     if (n == 0 || n > recordCount()) {
         indexSet_->raiseRecordOutside(n);
     }
+    return true;
 }
 
 void DbfHandler::go(std::int32_t target) {

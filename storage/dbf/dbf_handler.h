@@ -58,8 +58,10 @@ class DbfHandler : public DbfFieldLayer {
 
     // Checks a record number that the current tag gave (1 to the record count, counted
     // again when beyond it): any other number means the index is damaged, reported by
-    // the index set as a corruption of its file.
-    void checkIndexedRecord(std::uint32_t n);
+    // the index set as a corruption of its file. False when counting again found the
+    // table replaced (and the index files with it): the number came from the files as
+    // they were, and the caller takes its step again in the new ones.
+    bool checkIndexedRecord(std::uint32_t n);
 
     // Natural order: switches the read-ahead buffer on (when allowed).
     void selectNaturalOrder();
@@ -70,6 +72,10 @@ class DbfHandler : public DbfFieldLayer {
     void append() override;
     void replace(std::int32_t n) override;
     void flush() override;
+    // DbfTable's, with the read-ahead buffer emptied when another file was opened; in
+    // the order of a tag the index files are then opened anew with it (they are replaced
+    // together: dbf_replaced_files.cpp).
+    bool reopenIfRenamed() override;
 
     // The records in physical order, for index builds and checks: live ones (and deleted
     // ones too with use-deleted or `withDeleted`), read through the read-ahead buffer
@@ -93,6 +99,8 @@ class DbfHandler : public DbfFieldLayer {
     bool ordered() const { return indexSet_ && indexSet_->hasCurrentTag(); }
     // One step in the current order; false at the end in that direction.
     bool step(std::int32_t code);
+    // The index set's step alone: the record number it gives (0 at the end).
+    std::uint32_t indexedStep(std::int32_t code);
     void blankIfOutside();
     void report(DbfStatusKind kind, std::uint32_t position, std::uint32_t total) const;
     // Pack (keepLive) and zap (keep nothing): the table and its index files replaced by
@@ -101,6 +109,7 @@ class DbfHandler : public DbfFieldLayer {
     void copyRecords(platform::OsFile& copy, bool keepLive);
     DbfRecordScan keptRecordScan(bool keepLive);
     bool lockWholeWithRetry();
+    void followIndexChanges();
 
     std::unique_ptr<DbfIndexSet> indexSet_;
     bool useDeleted_ = false;
@@ -109,6 +118,11 @@ class DbfHandler : public DbfFieldLayer {
     DbfReadAhead readAhead_;
     bool readAheadAllowed_ = true;
     bool readAheadOn_ = false;
+    std::uint64_t indexChanges_ = 0;  // the index set's changeCount() when last looked at
+    // Files replaced by other programs (dbf_replaced_files.cpp): the times the table file
+    // was, and the index set's replacementCount() when the table last caught up with it.
+    std::uint64_t tableReplacements_ = 0;
+    std::uint64_t indexReplacementsSeen_ = 0;
 };
 
 }  // namespace storage

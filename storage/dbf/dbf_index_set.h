@@ -59,6 +59,14 @@ class DbfIndexSet {
     // handler calls it after going to a record by number, so that next / prior go on
     // from there.
     virtual void placeOn(std::uint32_t recordNumber, const char* record) = 0;
+    // Counts the times the index files were found changed by another process; when it
+    // moves, the handler checks whether its table file was replaced as well.
+    virtual std::uint64_t changeCount() const { return 0; }
+    // Counts the times an index file was found replaced by another file of its name
+    // (renamed over it) and opened anew in its place.
+    virtual std::uint64_t replacementCount() const { return 0; }
+    // Looks at every open index file now; a file renamed over one is opened in its place.
+    virtual void refreshAll() {}
 };
 
 }  // namespace storage

@@ -1,5 +1,6 @@
 #include "storage/dbf/dbf_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -227,9 +228,51 @@ void DbfTable::go(std::int32_t target) {
     clearChangedFlags();
 }
 
+bool DbfTable::reopenIfRenamed() {
+    if (!shared() || !isOpen() || lockCount() > 0) {
+        return false;
+    }
+    const auto named = platform::stampOfPath(fileName());
+    if (!named || named->sameFile(osFile().stamp())) {
+        return false;  // the same file, or for a moment none under the name
+    }
+    {
+        DbfTable now(fileName(), true, false, protocol_);
+        now.open();
+        const DbfTableLayout& a = now.layout();
+        const DbfTableLayout& b = layout_;
+        const bool sameFields =
+            std::equal(a.fields.begin(), a.fields.end(), b.fields.begin(), b.fields.end(),
+                       [](const DbfFieldDef& x, const DbfFieldDef& y) {
+                           return x.name == y.name && x.type == y.type && x.offset == y.offset &&
+                                  x.width == y.width && x.decimals == y.decimals;
+                       });
+        if (!sameFields || a.headerLength != b.headerLength || a.recordLength != b.recordLength) {
+            DbfErrorContext context;
+            context.file = fileName();
+            throw DbfError(
+                DbfErrorKind::State,
+                formatMessage("Table %s was replaced by a table of another layout", {fileName()}),
+                context);
+        }
+    }
+    reloadAfterReplace();
+    changeSeen_ = fileStamp().changedNs;
+    return true;
+}
+
 void DbfTable::refreshHeader() {
     if (!shared()) {
         return;
+    }
+    // The fstat that gives the record count also tells whether the name may have been
+    // given to another file: a rename over ours changes our file's change time.
+    platform::FileStamp stamp = fileStamp();
+    if (stamp.links == 0 || stamp.changedNs != changeSeen_) {
+        changeSeen_ = stamp.changedNs;
+        if (reopenIfRenamed()) {
+            stamp = fileStamp();
+        }
     }
     std::uint8_t head[kDbfHeaderSize];
     if (readBytes(0, head, sizeof head) != sizeof head) {
@@ -240,7 +283,7 @@ void DbfTable::refreshHeader() {
     }
     // the change stamp and everything we keep come from the file; lengths stay ours
     std::memcpy(header_.data(), head, sizeof head);
-    recordCount_ = recordCountFromSize(fileSize(), layout_);
+    recordCount_ = recordCountFromSize(stamp.size, layout_);
 }
 
 void DbfTable::rewriteHeader() {

@@ -86,8 +86,16 @@ class DbfTable : public DbfDiskFile {
     virtual void replace(std::int32_t n);
     bool isDeleted() const { return buffer_[0] != ' '; }
 
+    // Re-reads the header and the record count of a shared table. When the table's name
+    // stands for another file by now (see reopenIfRenamed), that file is opened first.
     void refreshHeader();
     void rewriteHeader();
+    // When another program renamed a new table over this one (an import, a restructure),
+    // the name stands for another file than the one open here: opens that file by name
+    // in place of this one (no current record afterwards) and returns true. Only a shared
+    // table without a lock held is reopened; a table of another layout is refused
+    // ("Table %s was replaced by a table of another layout") and this one stays open.
+    virtual bool reopenIfRenamed();
     // Flushes the table file's system buffers.
     virtual void flush();
 
@@ -159,6 +167,7 @@ class DbfTable : public DbfDiskFile {
     bool wholeLocked_ = false;  // file lock or whole-file lock held: the table is ours
     std::uint64_t tableLockOffset_ = 0;
     std::uint64_t tableLockLength_ = 0;
+    std::int64_t changeSeen_ = 0;  // the file's change time at the last header refresh
     bool autoFlush_ = false;
     std::uint32_t userNumber_ = 0;
     DbfEngineState state_ = DbfEngineState::Normal;

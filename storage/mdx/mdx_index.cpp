@@ -102,6 +102,9 @@ MdxIndex::~MdxIndex() {
 
 void MdxIndex::load() {
     open_ = true;
+    if (options_.shared) {
+        lookedAt(store_->stamp());
+    }
     fileSize_ = store_->size();
     if (fileSize_ == 0) {
         initialiseEmpty();
@@ -223,16 +226,18 @@ void MdxIndex::lock() {
         }
         std::this_thread::sleep_for(options_.lockPause);
     }
-    // Another process may have appended pages and moved the tags' allocation state.
+    // Another process may have grown or rebuilt the file, changed the tags, or renamed
+    // another file over this one (then the lock just taken is on the old file: take it
+    // again on the new one).
     try {
-        fileSize_ = store_->size();
-        allocationCursor_ =
-            std::max(allocationCursor_,
-                     static_cast<std::uint32_t>((fileSize_ + kBlockSize - 1) / kBlockSize));
-        for (auto& tag : tags_) {
-            tag->release();
-            tag->readHeader();
+        if (store_->reopenIfRenamed()) {  // the old file and its lock are closed
+            ++replacements_;
+            lockCount_ = 0;
+            lock();
+            return;
         }
+        lookedAt(store_->stamp());
+        reload();
     } catch (...) {
         lockCount_ = 0;
         store_->unlock(range.offset, range.length);
@@ -252,7 +257,29 @@ void MdxIndex::unlock() {
         }
     }
     const LockRange range = indexLockRange(options_.lockProtocol);
+    if (options_.shared) {
+        // What this process wrote under the lock is what it holds in memory.
+        lookedAt(store_->stamp());
+    }
     store_->unlock(range.offset, range.length);
+}
+
+void MdxIndex::waitForWriters() {
+    if (!options_.shared || lockCount_ > 0) {
+        return;
+    }
+    const LockRange range = indexLockRange(options_.lockProtocol);
+    for (int attempt = 0;; ++attempt) {
+        if (store_->tryLockShared(range.offset, range.length)) {
+            store_->unlock(range.offset, range.length);
+            return;
+        }
+        if (attempt + 1 >= options_.lockAttempts) {
+            throw DbfError(DbfErrorKind::LockConflict, formatMessage(kCannotLock, {fileName()}),
+                           fileContext(fileName()));
+        }
+        std::this_thread::sleep_for(options_.lockPause);
+    }
 }
 
 std::vector<MdxTagEntry> MdxIndex::tagEntries() const {

@@ -107,18 +107,52 @@ class MdxIndex {
     bool updateForRecord(std::uint32_t record, std::span<const std::uint8_t> before,
                          std::span<const std::uint8_t> after);
 
-    // The index-file lock around a record append or write, tried lockAttempts times
-    // lockPause apart ("Can not Lock file %s"). Not taken on a file opened exclusively.
-    // Taking it refreshes what other processes may have changed (file size, tag headers).
+    // The index-file lock around a record append or write and around every change of
+    // the tags, tried lockAttempts times lockPause apart ("Can not Lock file %s"). Not
+    // taken on a file opened exclusively. Taking it refreshes what other processes may
+    // have changed (file replaced, file size, tag table, tag headers; see refresh()).
     void lock();
     void unlock();
+    // Waits, as lock() does, until no process holds the index-file lock (a writer that is
+    // changing the tags), without taking it.
+    void waitForWriters();
+
+    // What another process changed since this object last looked at the file.
+    enum class Change { None, Pages, Tags };
+    // Looks whether the file changed since the last look: one fstat when nothing did.
+    // Otherwise the file the name stands for now is opened when another was renamed over
+    // this one, and the tag table and tag headers are read again: tags that are still
+    // there keep their objects (their cursors find their entry again at the next step),
+    // new ones get objects, and those that are gone are dropped (a pointer to one is
+    // then dangling: find tags again by name after a Change::Tags). `force` reads again
+    // even when the stamp says nothing changed.
+    Change refresh(bool force = false);
+    // Whether the file may have changed since the last look (its stamp moved, or was too
+    // recent to be trusted): a damaged page seen since then may be a page in the middle
+    // of another process's work, worth reading again.
+    bool mayHaveChanged() const;
+    // Whether the last look at the file (see refresh) was at most `within` ago: a file
+    // opened exclusively is always as last seen.
+    bool lookedAtWithin(std::chrono::steady_clock::duration within) const {
+        return !options_.shared || std::chrono::steady_clock::now() - lastLook_ <= within;
+    }
+    // How many times a look found another file renamed over this one and opened it.
+    std::uint64_t replacementCount() const { return replacements_; }
 
   private:
     MdxIndex(std::unique_ptr<MdxPageStore> store, MdxOpenOptions options);
     void load();
+    Change reload();
+    void lookedAt(const platform::FileStamp& stamp);
     void initialiseEmpty();
     void refreshSize();
     void writeHeaderArea(bool clearEntries);
+    void addTagLocked(const MdxTagDefinition& definition, const KeyExpression& expression,
+                      const DbfRecordScan& scan, std::uint32_t recordCount,
+                      const MdxStatus& status);
+    bool removeTagLocked(std::string_view name);
+    void rebuildLocked(const DbfRecordScan& scan, std::uint32_t recordCount,
+                       const MdxStatus& status);
     void buildTag(MdxTag& tag, const DbfRecordScan& scan, std::uint32_t recordCount,
                   const MdxStatus& status);
     void writeEmptyRoot(MdxTag& tag);
@@ -134,6 +168,15 @@ class MdxIndex {
     bool changed_ = false;
     bool open_ = false;
     int lockCount_ = 0;
+    // The file's stamp when the header area and tag headers were last read, and whether
+    // it can be trusted to move at the next change (see platform::FileStamp::recent).
+    platform::FileStamp seen_;
+    bool seenTrusted_ = false;
+    std::chrono::steady_clock::time_point lastLook_{};
+    std::uint64_t replacements_ = 0;
+    // Cursor places of tags that went missing, by name, for the tag of that name that
+    // appears again (a tag being rebuilt is removed and created anew).
+    std::vector<std::pair<std::string, MdxTag::Place>> lostPlaces_;
 };
 
 // The production index of a table: its path with ".mdx" in place of the last four

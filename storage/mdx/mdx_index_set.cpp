@@ -1,6 +1,8 @@
 #include "storage/mdx/mdx_index_set.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "storage/mdx/mdx_errors.h"
 #include "storage/platform/file_names.h"
@@ -14,6 +16,10 @@ namespace {
 constexpr const char* kAlreadyOpen = "Index file %s already open";
 constexpr const char* kCouldNotLockIndexes = "Could not lock indexes for Table %s";
 constexpr const char* kTooManyFiles = "Table %s has no room for another index file";
+// How long a navigation waits for another process to finish changing the current tag:
+// as long as a write waits for the index lock.
+constexpr int kChangeAttempts = 100;
+constexpr std::chrono::milliseconds kChangePause{50};
 
 std::string fileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -85,7 +91,7 @@ MdxIndex& MdxIndexSet::add(std::unique_ptr<MdxIndex> file) {
 }
 
 void MdxIndexSet::closeAll() {
-    current_ = nullptr;
+    setCurrentTag(nullptr);
     unlockAfterWrite();
     std::vector<std::unique_ptr<MdxIndex>> files = std::move(files_);
     files_.clear();
@@ -98,8 +104,8 @@ void MdxIndexSet::closeFile(std::size_t slot) {
     unlockAfterWrite();
     std::unique_ptr<MdxIndex> closing = std::move(files_.at(slot));
     files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(slot));
-    if (current_ != nullptr && &current_->index() == closing.get()) {
-        current_ = nullptr;
+    if (currentFile_ == closing.get()) {
+        setCurrentTag(nullptr);
     }
     closing->close();
 }
@@ -145,6 +151,87 @@ void MdxIndexSet::setCurrentTag(MdxTag* tag) {
         current_->release();
     }
     current_ = tag;
+    currentName_ = tag != nullptr ? tag->name() : std::string();
+    currentFile_ = tag != nullptr ? &tag->index() : nullptr;
+}
+
+void MdxIndexSet::refresh() {
+    if (currentFile_ == nullptr) {
+        return;
+    }
+    if (currentFile_->refresh() != MdxIndex::Change::None) {
+        ++changes_;
+        rebind();
+    } else if (current_ == nullptr) {
+        rebind();
+    }
+}
+
+void MdxIndexSet::refreshAll() {
+    bool changed = false;
+    for (auto& f : files_) {
+        changed |= f->refresh() != MdxIndex::Change::None;
+    }
+    if (changed) {
+        ++changes_;
+        current_ = currentFile_ != nullptr ? currentFile_->tagByName(currentName_) : nullptr;
+    }
+}
+
+std::uint64_t MdxIndexSet::replacementCount() const {
+    std::uint64_t count = 0;
+    for (const auto& f : files_) {
+        count += f->replacementCount();
+    }
+    return count;
+}
+
+void MdxIndexSet::rebind() {
+    current_ = currentFile_->tagByName(currentName_);
+    for (int attempt = 1; current_ == nullptr; ++attempt) {
+        // Rebuilding a tag removes it and creates it anew: between the two the file has
+        // no such tag. Wait for the writer (it holds the index lock while it builds) and
+        // look again.
+        if (attempt >= kChangeAttempts) {
+            throw DbfError(DbfErrorKind::NotFound, formatMessage(kTagNotFound, {currentName_}),
+                           fileContext(currentFile_->fileName()));
+        }
+        std::this_thread::sleep_for(kChangePause);
+        currentFile_->waitForWriters();
+        currentFile_->refresh(true);
+        ++changes_;
+        current_ = currentFile_->tagByName(currentName_);
+    }
+}
+
+// Runs one positioning of the current tag, after a look at its file when `look`. A page
+// found damaged while the file may have changed since the last look is a page of another
+// process's unfinished work, not damage: the file is read again and the step tried again
+// (the cursor went back to where the step began).
+template <class Step>
+std::uint32_t MdxIndexSet::navigate(bool look, Step step) {
+    if (currentFile_ == nullptr) {
+        return 0;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if ((look || attempt > 1) &&
+                currentFile_->refresh(attempt > 1) != MdxIndex::Change::None) {
+                ++changes_;
+                current_ = nullptr;
+            }
+            if (current_ == nullptr) {
+                rebind();
+            }
+            return step(*current_);
+        } catch (const DbfError& e) {
+            if (e.kind() != DbfErrorKind::Corrupt || attempt >= kChangeAttempts ||
+                !currentFile_->mayHaveChanged()) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(kChangePause);
+    }
 }
 
 void MdxIndexSet::selectTag(std::string_view name) {
@@ -162,12 +249,11 @@ void MdxIndexSet::selectTag(std::string_view name) {
 }
 
 std::uint32_t MdxIndexSet::seek(const KeyValue& key, bool exact) {
-    if (current_ == nullptr) {
-        return 0;
-    }
-    const SeekResult result = current_->seek(key, RecordCondition::any(),
-                                             exact ? PrefixResult::Less : PrefixResult::Equal);
-    return result == SeekResult::PastEnd ? 0 : current_->currentRecord();
+    return navigate(false, [&](MdxTag& tag) {
+        const SeekResult result =
+            tag.seek(key, RecordCondition::any(), exact ? PrefixResult::Less : PrefixResult::Equal);
+        return result == SeekResult::PastEnd ? 0 : tag.currentRecord();
+    });
 }
 
 KeyValue MdxIndexSet::keyOf(const char* record) {
@@ -178,6 +264,11 @@ void MdxIndexSet::lockForWrite() {
     try {
         for (; locked_ < files_.size(); ++locked_) {
             files_[locked_]->lock();
+        }
+        if (currentFile_ != nullptr) {
+            // Taking the locks read the tags again: the current one may be another object
+            // now, or missing for a moment (then the write keeps the other tags in step).
+            current_ = currentFile_->tagByName(currentName_);
         }
     } catch (const DbfError& e) {
         unlockAfterWrite();
@@ -222,13 +313,11 @@ void MdxIndexSet::recordReplaced(std::uint32_t recordNumber, const char* before,
 
 void MdxIndexSet::rebuild(const DbfRecordScan& scan) {
     // A rebuild makes new tag objects: the current tag is found again by name in its file.
-    const std::string name = current_ != nullptr ? current_->name() : std::string();
-    const MdxIndex* home = current_ != nullptr ? &current_->index() : nullptr;
     current_ = nullptr;
     for (auto& f : files_) {
         f->rebuild(scan);
-        if (f.get() == home) {
-            current_ = f->tagByName(name);
+        if (f.get() == currentFile_) {
+            current_ = f->tagByName(currentName_);
         }
     }
 }
@@ -239,8 +328,13 @@ void MdxIndexSet::prepareRebuild(const DbfRecordScan& scan, const std::string& w
     for (std::size_t slot = 0; slot < files_.size(); ++slot) {
         MdxIndex& f = *files_[slot];
         const bool isProduction = text::equalIgnoringCase(fileNameOf(f.fileName()), production);
-        PreparedFile prepared{
-            workStem + (isProduction ? "" : "-" + std::to_string(slot + 1)) + ".mdx", f.fileName()};
+        std::string work = workStem;
+        if (!isProduction) {
+            work += '-';
+            work += std::to_string(slot + 1);
+        }
+        work += ".mdx";
+        PreparedFile prepared{work, f.fileName()};
         MdxOpenOptions options = f.options();
         options.shared = false;
         options.readWrite = true;
@@ -260,9 +354,9 @@ void MdxIndexSet::prepareRebuild(const DbfRecordScan& scan, const std::string& w
 
 void MdxIndexSet::commitRebuild() {
     // New files make new tag objects: the current tag is found again by name in its slot.
-    const std::string name = current_ != nullptr ? current_->name() : std::string();
-    const MdxIndex* home = current_ != nullptr ? &current_->index() : nullptr;
+    const MdxIndex* home = currentFile_;
     current_ = nullptr;
+    currentFile_ = nullptr;
     unlockAfterWrite();
     std::vector<PreparedFile> prepared = std::move(prepared_);
     prepared_.clear();
@@ -274,7 +368,8 @@ void MdxIndexSet::commitRebuild() {
         platform::renameFile(prepared[slot].work, prepared[slot].target);
         files_[slot] = MdxIndex::open(prepared[slot].target, std::move(options));
         if (wasHome) {
-            current_ = files_[slot]->tagByName(name);
+            currentFile_ = files_[slot].get();
+            current_ = currentFile_->tagByName(currentName_);
         }
     }
 }
@@ -312,22 +407,47 @@ void MdxIndexSet::flush() {
 }
 
 std::uint32_t MdxIndexSet::first() {
-    return current_ ? current_->goFirst() : 0;
+    return navigate(true, [](MdxTag& tag) { return tag.goFirst(); });
 }
 std::uint32_t MdxIndexSet::last() {
-    return current_ ? current_->goLast() : 0;
+    return navigate(true, [](MdxTag& tag) { return tag.goLast(); });
 }
+// A step of a walk looks at the file (one fstat) only when it leaves the leaf it holds in
+// memory, or when the last look is older than kLeafTrust. Why a step inside the held leaf
+// may skip the look and still answer right:
+//   - the leaf was read after a look at the file: either that look found the file as seen
+//     before, or it read the tag headers again and dropped every page held, so the leaf
+//     was read from the tree as it was at that look or later;
+//   - every entry of that image was in the tag when it was read: the step answers with
+//     the entry that follows in the tag as it was then, at most kLeafTrust ago. Another
+//     process's change after that moment is one that happened just after the step, which
+//     a reader cannot tell from a step taken a moment earlier;
+//   - the table file is the one that goes with the index as it was read: it is replaced
+//     only together with the index, and the handler checks its own file whenever this
+//     set reports a change;
+//   - a step that leaves the leaf, every positioning from the root (first, last, seek,
+//     place on a record) and every write (under the index lock) looks first, so a change
+//     is seen by the next such step at the latest, and each walk starts with a look.
+// A tight walk thus pays one fstat per leaf (dozens of keys), not one per key.
+constexpr std::chrono::milliseconds kLeafTrust{50};
+
+bool MdxIndexSet::stepNeedsLook(int direction) const {
+    return current_ == nullptr || !current_->stepStaysInLeaf(direction) ||
+           !currentFile_->lookedAtWithin(kLeafTrust);
+}
+
 std::uint32_t MdxIndexSet::next() {
-    return current_ ? current_->goNext() : 0;
+    return navigate(stepNeedsLook(1), [](MdxTag& tag) { return tag.goNext(); });
 }
 std::uint32_t MdxIndexSet::prior() {
-    return current_ ? current_->goPrior() : 0;
+    return navigate(stepNeedsLook(-1), [](MdxTag& tag) { return tag.goPrior(); });
 }
 
 void MdxIndexSet::placeOn(std::uint32_t recordNumber, const char* record) {
-    if (current_ != nullptr) {
-        current_->syncToRecord(recordNumber, keyOf(record));
-    }
+    navigate(true, [&](MdxTag& tag) {
+        tag.syncToRecord(recordNumber, keyOf(record));
+        return 0u;
+    });
 }
 
 }  // namespace storage::mdx

@@ -54,7 +54,22 @@ class MdxIndexSet final : public DbfIndexSet {
     // Makes the tag named `name` the current order (see findTag); an empty name selects
     // natural order. "Cannot find index tag %s".
     void selectTag(std::string_view name);
+    // The current tag as of the last look at its file (see refresh); nullptr in natural
+    // order, or while the tag is missing from its file.
     MdxTag* currentTag() const { return current_; }
+    // Looks whether another process changed the current tag's file (MdxIndex::refresh)
+    // and, when it did, finds the current tag again by name; its cursor then goes on
+    // from the entry it was on. A tag that has gone missing is waited for a while (a tag
+    // being rebuilt is removed and created again), then "Cannot find index tag %s".
+    // Every navigation below does this first.
+    void refresh();
+    // The same look at every open file, before the tags are listed or one is selected by
+    // name (a current tag that went missing is left to the next navigation).
+    void refreshAll() override;
+    // How many times a look found the current tag's file changed: the table handler
+    // then checks its own file too (both are replaced together).
+    std::uint64_t changeCount() const override { return changes_; }
+    std::uint64_t replacementCount() const override;
     // Makes `tag` (a tag of one of the open files, or nullptr for natural order) current.
     void setCurrentTag(MdxTag* tag);
 
@@ -76,7 +91,7 @@ class MdxIndexSet final : public DbfIndexSet {
     // Rebuilds every open file in place (MdxIndex::rebuild).
     void rebuild(const DbfRecordScan& scan);
     void flush() override;
-    bool hasCurrentTag() const override { return current_ != nullptr; }
+    bool hasCurrentTag() const override { return currentFile_ != nullptr; }
     std::uint32_t first() override;
     std::uint32_t last() override;
     std::uint32_t next() override;
@@ -88,6 +103,10 @@ class MdxIndexSet final : public DbfIndexSet {
     void adoptFields(std::vector<DbfFieldDef> fields);
     void checkRoomFor(const std::string& path) const;
     std::span<const std::uint8_t> image(const char* record) const;
+    void rebind();
+    bool stepNeedsLook(int direction) const;
+    template <class Step>
+    std::uint32_t navigate(bool look, Step step);
 
     // A new file written by prepareRebuild, waiting to replace the file of the same slot.
     struct PreparedFile {
@@ -102,6 +121,10 @@ class MdxIndexSet final : public DbfIndexSet {
     std::vector<std::unique_ptr<MdxIndex>> files_;
     std::size_t locked_ = 0;  // files locked by lockForWrite, from slot 0
     MdxTag* current_ = nullptr;
+    // The current order by name and file: what current_ is found again from.
+    std::string currentName_;
+    MdxIndex* currentFile_ = nullptr;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace storage::mdx

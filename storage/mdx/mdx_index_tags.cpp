@@ -4,6 +4,9 @@
 // that a process dying at any step leaves a file that opens, and whose tag table names
 // only complete trees (a tag that is missing is built again by the table layer).
 //
+// Each of the three holds the index-file lock throughout (on a shared file), so that a
+// process that finds the tags changed can wait for the work to end (waitForWriters).
+//
 // AddTag (new or replacing tag T):
 //   A  the old file, complete                       (tag table in memory only changed)
 //   B  T's header and node pages appended at the end; the on-disk tag table still names
@@ -67,6 +70,23 @@ void checkDefinition(const MdxTagDefinition& d, const std::string& file) {
     }
 }
 
+// Runs `work` under the index-file lock of `index`.
+template <class Work>
+void underLock(MdxIndex& index, Work work) {
+    index.lock();
+    try {
+        work();
+    } catch (...) {
+        try {
+            index.unlock();
+        } catch (const DbfError&) {
+            // the first error is the one to report
+        }
+        throw;
+    }
+    index.unlock();
+}
+
 }  // namespace
 
 void MdxIndex::buildTag(MdxTag& tag, const DbfRecordScan& scan, std::uint32_t recordCount,
@@ -111,6 +131,12 @@ void MdxIndex::addTag(const MdxTagDefinition& definition, const DbfRecordScan& s
                       std::uint32_t recordCount, const MdxStatus& status) {
     checkDefinition(definition, fileName());
     const KeyExpression expression = KeyExpression::compile(definition.expression, fields());
+    underLock(*this, [&] { addTagLocked(definition, expression, scan, recordCount, status); });
+}
+
+void MdxIndex::addTagLocked(const MdxTagDefinition& definition, const KeyExpression& expression,
+                            const DbfRecordScan& scan, std::uint32_t recordCount,
+                            const MdxStatus& status) {
     const std::string name = upperAscii(definition.name);
     auto replaced = std::find_if(tags_.begin(), tags_.end(), [&](const auto& t) {
         return text::equalIgnoringCase(t->name(), name);
@@ -162,6 +188,12 @@ void MdxIndex::addTag(const MdxTagDefinition& definition, const DbfRecordScan& s
 }
 
 bool MdxIndex::removeTag(std::string_view name) {
+    bool removed = false;
+    underLock(*this, [&] { removed = removeTagLocked(name); });
+    return removed;
+}
+
+bool MdxIndex::removeTagLocked(std::string_view name) {
     const auto found = std::find_if(tags_.begin(), tags_.end(), [&](const auto& t) {
         return text::equalIgnoringCase(t->name(), name);
     });
@@ -174,13 +206,18 @@ bool MdxIndex::removeTag(std::string_view name) {
     tags_.erase(found);
     writeHeaderArea(false);
     if (tags_.empty()) {
-        rebuild([](const DbfRecordVisitor&) {});
+        rebuildLocked([](const DbfRecordVisitor&) {}, 0, {});
     }
     return true;
 }
 
 void MdxIndex::rebuild(const DbfRecordScan& scan, std::uint32_t recordCount,
                        const MdxStatus& status) {
+    underLock(*this, [&] { rebuildLocked(scan, recordCount, status); });
+}
+
+void MdxIndex::rebuildLocked(const DbfRecordScan& scan, std::uint32_t recordCount,
+                             const MdxStatus& status) {
     for (auto& tag : tags_) {
         tag->release();
     }

@@ -25,7 +25,15 @@ class MdxPageStore {
     virtual void flush() = 0;
     // A write lock on [offset, offset + length) without waiting; false when held elsewhere.
     virtual bool tryLock(std::uint64_t offset, std::uint64_t length) = 0;
+    // A read lock on the same terms: granted unless a writer holds the range.
+    virtual bool tryLockShared(std::uint64_t offset, std::uint64_t length) = 0;
     virtual void unlock(std::uint64_t offset, std::uint64_t length) = 0;
+    // What tells that another process changed the bytes or took the name away (one fstat
+    // for a real file; a store that nobody else can reach never changes).
+    virtual platform::FileStamp stamp() const { return {}; }
+    // When the name now stands for another file (renamed over this one), opens that one
+    // in place of this one and returns true.
+    virtual bool reopenIfRenamed() { return false; }
 };
 
 class MdxFileStore final : public MdxPageStore {
@@ -45,9 +53,14 @@ class MdxFileStore final : public MdxPageStore {
     bool tryLock(std::uint64_t offset, std::uint64_t length) override {
         return file_.tryLock(offset, length, platform::LockKind::Write);
     }
+    bool tryLockShared(std::uint64_t offset, std::uint64_t length) override {
+        return file_.tryLock(offset, length, platform::LockKind::Read);
+    }
     void unlock(std::uint64_t offset, std::uint64_t length) override {
         file_.unlock(offset, length);
     }
+    platform::FileStamp stamp() const override { return file_.stamp(); }
+    bool reopenIfRenamed() override;
     platform::OsFile& file() { return file_; }
 
   private:
@@ -67,6 +80,7 @@ class MdxMemoryStore final : public MdxPageStore {
     void truncate(std::uint64_t size) override { bytes_.resize(size); }
     void flush() override {}
     bool tryLock(std::uint64_t, std::uint64_t) override { return true; }
+    bool tryLockShared(std::uint64_t, std::uint64_t) override { return true; }
     void unlock(std::uint64_t, std::uint64_t) override {}
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 

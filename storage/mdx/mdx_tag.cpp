@@ -23,6 +23,81 @@ void MdxTag::readHeader() {
     headerChanged_ = false;
 }
 
+bool MdxTag::reload(std::uint32_t headerBlock) {
+    if (hasPendingChanges()) {
+        release();  // this process's own changes reach the file first
+    }
+    const MdxTagHeader before = header_;
+    const bool moved = headerBlock != headerBlock_;
+    headerBlock_ = headerBlock;
+    readHeader();
+    const MdxTagHeader& h = header_;
+    if (h.expression != before.expression) {
+        expression_.reset();
+    }
+    const bool sameKeys = h.keyType == before.keyType && h.keyLength == before.keyLength &&
+                          h.itemLength == before.itemLength && h.descending == before.descending;
+    markStale(sameKeys);
+    return moved || !sameKeys || h.rootBlock != before.rootBlock || h.unique != before.unique ||
+           h.expression != before.expression || h.hasFor != before.hasFor;
+}
+
+MdxTag::Place MdxTag::place() const {
+    return {stale_ ? anchor_ : current(), beforeFirst_, afterLast_, header_.keyType,
+            header_.keyLength};
+}
+
+void MdxTag::resumeAt(const Place& place) {
+    if (place.keyType != header_.keyType || place.keyLength != header_.keyLength) {
+        return;
+    }
+    path_.clear();
+    positioned_ = false;
+    anchor_ = place.entry;
+    beforeFirst_ = place.beforeFirst;
+    afterLast_ = place.afterLast;
+    stale_ = true;
+}
+
+void MdxTag::markStale(bool keepEntry) {
+    if (!stale_) {
+        anchor_ = current();
+    }
+    if (!keepEntry) {
+        anchor_.reset();
+        beforeFirst_ = afterLast_ = false;  // the next step starts from the first or last key
+    }
+    path_.clear();
+    positioned_ = false;
+    stale_ = true;
+}
+
+// Puts the cursor back on the entry it was on before reload(). Returns true when that
+// entry is there; otherwise the cursor is on the entry that follows it (or after the last).
+bool MdxTag::reposition() {
+    stale_ = false;
+    if (!anchor_) {
+        return true;  // nowhere, before the first or after the last: nothing to find again
+    }
+    const KeyEntry at = *anchor_;
+    try {
+        return seek(at.key, RecordCondition::recordOrAfter(at.pointer), PrefixResult::Less) ==
+               SeekResult::Found;
+    } catch (const DbfError&) {
+        leaveAt(at);
+        throw;
+    }
+}
+
+// A step that failed half-way (a page found damaged) leaves the cursor where it started,
+// to be found again in the tree when the next step is tried.
+void MdxTag::leaveAt(const KeyEntry& entry) {
+    path_.clear();
+    positioned_ = beforeFirst_ = afterLast_ = false;
+    stale_ = true;
+    anchor_ = entry;
+}
+
 void MdxTag::writeHeader() {
     index_.writePage(headerBlock_, encodeTagHeader(header_, index_.pageSize()));
     headerChanged_ = false;
@@ -45,7 +120,34 @@ void MdxTag::loadNode(std::uint32_t block) {
         raiseCorrupt(index_.fileName(), block);
     }
     const std::vector<std::uint8_t> page = index_.readPage(block);
-    path_.push_back(decodeNode(page, block, header_.itemLength, index_.fileName()));
+    MdxNode node = decodeNode(page, block, header_.itemLength, index_.fileName());
+    checkUnderParent(node);
+    path_.push_back(std::move(node));
+}
+
+// A child holds keys between its parent's key before its pointer and the key beside it
+// (the greatest key below it). A page that breaks this is not the child the pointer was
+// written for: damage, or a page that another process has since used for something else.
+void MdxTag::checkUnderParent(const MdxNode& child) const {
+    if (path_.empty() || child.empty()) {
+        return;
+    }
+    const MdxNode& parent = path_.back();
+    const auto compare = [&](const std::uint8_t* a, const std::uint8_t* b) {
+        return compareWithNodeKey(keyFromNode(a, header_.keyType, header_.keyLength), b,
+                                  header_.keyType, header_.keyLength, PrefixResult::Less,
+                                  header_.descending);
+    };
+    const std::size_t at = parent.position;
+    // A branch's greatest key is its last real key: the rightmost pointer's key bytes
+    // are whatever the writer left there.
+    const std::size_t keys = child.leaf ? child.size() : child.size() - 1;
+    const bool aboveUpper =
+        keys > 0 && at + 1 < parent.size() && compare(child.key(keys - 1), parent.key(at)) > 0;
+    const bool belowLower = keys > 0 && at > 0 && compare(child.key(0), parent.key(at - 1)) < 0;
+    if (aboveUpper || belowLower) {
+        raiseCorrupt(index_.fileName(), child.block);
+    }
 }
 
 void MdxTag::walkDirection(int direction) {
@@ -57,6 +159,8 @@ void MdxTag::walkDirection(int direction) {
 
 void MdxTag::startWalk() {
     release();
+    stale_ = false;
+    anchor_.reset();
     nodesRead_ = 0;
     direction_ = 0;
     beforeFirst_ = afterLast_ = positioned_ = false;
@@ -152,7 +256,21 @@ std::uint32_t MdxTag::goLast() {
     return settle();
 }
 
+template <class Step>
+bool MdxTag::leavingLeaf(Step step) {
+    const KeyEntry from = *current();
+    try {
+        return step();
+    } catch (const DbfError&) {
+        leaveAt(from);
+        throw;
+    }
+}
+
 std::uint32_t MdxTag::goNext() {
+    if (stale_ && !reposition()) {
+        return afterLast_ ? 0 : settle();  // the entry that followed ours is the next one
+    }
     if (afterLast_) {
         return 0;
     }
@@ -165,7 +283,7 @@ std::uint32_t MdxTag::goNext() {
         ++leafNode.position;
         return settle();
     }
-    if (!stepForward()) {
+    if (!leavingLeaf([this] { return stepForward(); })) {
         positioned_ = false;
         afterLast_ = true;
         return 0;
@@ -174,6 +292,10 @@ std::uint32_t MdxTag::goNext() {
 }
 
 std::uint32_t MdxTag::goPrior() {
+    if (stale_ && !reposition() && afterLast_) {
+        afterLast_ = false;  // ours was the last entry: the one before it is the last now
+        return goLast();
+    }
     if (beforeFirst_) {
         return 0;
     }
@@ -186,7 +308,7 @@ std::uint32_t MdxTag::goPrior() {
         --leafNode.position;
         return settle();
     }
-    if (!stepBackward()) {
+    if (!leavingLeaf([this] { return stepBackward(); })) {
         positioned_ = false;
         beforeFirst_ = true;
         return 0;
@@ -238,10 +360,24 @@ SeekResult MdxTag::seek(const KeyValue& rawKey, RecordCondition condition, Prefi
                 return (positioned_ = true, SeekResult::Positioned);
             }
             if (c == 0) {
-                if (condition.kind == RecordCondition::Kind::Any ||
-                    (condition.kind == RecordCondition::Kind::Record &&
-                     node.pointer(i) == condition.record)) {
-                    return (positioned_ = true, SeekResult::Found);
+                const std::uint32_t record = node.pointer(i);
+                switch (condition.kind) {
+                    case RecordCondition::Kind::Any:
+                        return (positioned_ = true, SeekResult::Found);
+                    case RecordCondition::Kind::Record:
+                        if (record == condition.record) {
+                            return (positioned_ = true, SeekResult::Found);
+                        }
+                        break;
+                    case RecordCondition::Kind::RecordOrAfter:
+                        if (record >= condition.record) {
+                            positioned_ = true;
+                            return record == condition.record ? SeekResult::Found
+                                                              : SeekResult::Positioned;
+                        }
+                        break;
+                    case RecordCondition::Kind::AfterEquals:
+                        break;
                 }
             }
         }

@@ -18,13 +18,16 @@ enum class SeekResult { Found, Positioned, PastEnd };
 
 // Which entry among equal keys a seek stops at.
 struct RecordCondition {
-    enum class Kind { Any, AfterEquals, Record } kind = Kind::Any;
+    enum class Kind { Any, AfterEquals, Record, RecordOrAfter } kind = Kind::Any;
     std::uint32_t record = 0;
 
     static RecordCondition any() { return {}; }
     // Past the last equal key: where a new key of a non-unique tag goes.
     static RecordCondition afterEquals() { return {Kind::AfterEquals, 0}; }
     static RecordCondition ofRecord(std::uint32_t r) { return {Kind::Record, r}; }
+    // The entry of record r, or else the first entry that would follow it: among equal
+    // keys the first of a record number not below r (Positioned there).
+    static RecordCondition recordOrAfter(std::uint32_t r) { return {Kind::RecordOrAfter, r}; }
 };
 
 // One tag of an index file, with its cursor: the path of node images from the root page
@@ -53,6 +56,15 @@ class MdxTag {
     std::uint32_t goLast();
     std::uint32_t goNext();
     std::uint32_t goPrior();
+    // Whether the next step (`direction` 1 forward, -1 backward) stays on the leaf the
+    // cursor holds in memory, reading no page.
+    bool stepStaysInLeaf(int direction) const {
+        if (!positioned_ || stale_ || path_.empty()) {
+            return false;
+        }
+        const MdxNode& leafNode = path_.back();
+        return direction > 0 ? leafNode.position + 1 < leafNode.size() : leafNode.position > 0;
+    }
     bool beforeFirst() const { return beforeFirst_; }
     bool afterLast() const { return afterLast_; }
     // The entry under the cursor; nothing when the cursor is on no key.
@@ -82,9 +94,28 @@ class MdxTag {
     // The compiled key expression (see KeyExpression), made on first use.
     const KeyExpression& keyExpression();
 
-    // Re-reads the header page (done when the index file is locked, so that another
-    // process's root and allocation state are seen).
+    // Re-reads the header page.
     void readHeader();
+    // Takes the tag's header page at `headerBlock` (another process may have rebuilt or
+    // re-created the tag) and forgets the cursor's pages, keeping the entry it was on:
+    // the next step (GoNext, GoPrior) first seeks that entry again in the tree as it is
+    // now and goes on from there, or from the entry that now follows it when it is gone.
+    // True when the header moved or changed.
+    bool reload(std::uint32_t headerBlock);
+
+    // Where the cursor is, to be taken over by the tag that replaces this one (a tag
+    // removed and created again by another process is a new object here).
+    struct Place {
+        std::optional<KeyEntry> entry;
+        bool beforeFirst = false;
+        bool afterLast = false;
+        char keyType = 'C';
+        std::uint16_t keyLength = 0;
+    };
+    Place place() const;
+    // Goes on from `place` at the next step, as after reload(), when its keys are of
+    // this tag's type and length.
+    void resumeAt(const Place& place);
     void writeHeader();
     void setHeader(const MdxTagHeader& header) {
         header_ = header;
@@ -107,6 +138,12 @@ class MdxTag {
     std::uint32_t allocateNodePage(std::uint32_t& prevBlock);
     void propagateLastKey(std::size_t depth);
     std::uint32_t settle();
+    void checkUnderParent(const MdxNode& child) const;
+    void markStale(bool keepEntry);
+    bool reposition();
+    void leaveAt(const KeyEntry& entry);
+    template <class Step>
+    bool leavingLeaf(Step step);
 
     MdxIndex& index_;
     std::string name_;
@@ -119,6 +156,10 @@ class MdxTag {
     bool beforeFirst_ = false;
     bool afterLast_ = false;
     bool positioned_ = false;  // the cursor is on a key
+    // After reload(): the path is gone; the entry the cursor was on (if any) and its
+    // before-first / after-last state wait for the next step.
+    bool stale_ = false;
+    std::optional<KeyEntry> anchor_;
     // Nodes read since the last positioning from the root or change of direction: a walk
     // in one direction reads each node at most once, so more reads than the file has
     // pages mean the pointers lead in circles.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 
 #include "storage/platform/file_names.h"
@@ -120,6 +121,52 @@ std::uint64_t OsFile::size() const {
         raiseOsError("Error getting FileSize for file %s", path_, errno);
     }
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1000000000;
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp s;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    s.links = static_cast<std::uint64_t>(st.st_nlink);
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * kNsPerSecond + st.st_mtim.tv_nsec;
+    s.changedNs = std::int64_t{st.st_ctim.tv_sec} * kNsPerSecond + st.st_ctim.tv_nsec;
+    return s;
+}
+
+}  // namespace
+
+bool FileStamp::recent() const {
+    // The coarsest step among the file systems a shared folder lives on: two seconds.
+    constexpr std::int64_t kStepNs = 2 * kNsPerSecond + kNsPerSecond / 10;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    return now - modifiedNs < kStepNs;
+}
+
+FileStamp OsFile::stamp() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        raiseOsError("Error getting FileSize for file %s", path_, errno);
+    }
+    return stampOf(st);
+}
+
+std::optional<FileStamp> stampOfPath(const std::string& path) {
+    const auto found = findExisting(path);
+    if (!found) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::stat(osPath(*found).c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return stampOf(st);
 }
 
 std::size_t OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t length) const {

@@ -44,6 +44,28 @@ enum class LockKind { Read, Write };
 // while any other open exists, and every other open fails while it exists.
 enum class OpenShare { Shared, Exclusive };
 
+// What one fstat tells about an open file, to notice cheaply that another program changed
+// it: every write moves the modification time (and usually the size), a truncation the
+// size, and a rename or delete of the name the change time and the link count. Device and
+// inode say which file a name stands for (see stampOfPath).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // since the epoch
+    std::int64_t changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+    bool sameFile(const FileStamp& other) const {
+        return device == other.device && inode == other.inode;
+    }
+    // Whether the modification time is too close to now to tell two writes apart: file
+    // systems keep the time of a write in steps (a clock tick here, two seconds on some
+    // network shares), so a second write in the same step leaves the stamp as it was.
+    bool recent() const;
+};
+
 class OsFile {
   public:
     // The byte whose lock stands for the way the file is opened.
@@ -81,6 +103,8 @@ class OsFile {
 
     // "Error getting FileSize for file %s".
     std::uint64_t size() const;
+    // One fstat of the open file ("Error getting FileSize for file %s").
+    FileStamp stamp() const;
     // Reads up to `length` bytes at `offset`; fewer only at the end of the file. Returns
     // the count read. "Error on Read of file %s".
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const;
@@ -111,6 +135,11 @@ class OsFile {
     std::string path_;
     bool readWrite_ = false;
 };
+
+// The stamp of the file that `path` names now (found whatever the letter case); nothing
+// when there is none. Compared with an open file's stamp (sameFile) it tells whether the
+// name was given to another file since the open one was opened.
+std::optional<FileStamp> stampOfPath(const std::string& path);
 
 // Renames `from` to `to`, replacing `to` atomically when it exists: at every moment
 // `to` names either the old file or the new one. "Error on Rename of file %s" (from).

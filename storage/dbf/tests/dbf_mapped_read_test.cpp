@@ -16,6 +16,7 @@
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_table_builder.h"
 #include "storage/dbf/tests/test_support.h"
+#include "storage/tests/child_process.h"
 
 namespace storage {
 namespace {
@@ -58,18 +59,8 @@ void expectRecordsAsInFile(DbfHandler& table, const std::string& path) {
 // Runs the disabled test DbfMappedChild.DISABLED_<name> of this program in a child
 // process on the table at `path`; returns its exit status.
 int runChild(const std::string& name, const std::string& path) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv(kTableVariable, path.c_str(), 1);
-        const std::string filter = "--gtest_filter=DbfMappedChild.DISABLED_" + name;
-        ::execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests", filter.c_str(),
-                "--gtest_brief=1", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return storagetest::waitChild(
+        storagetest::spawnChild("DbfMappedChild", name, {{kTableVariable, path}}));
 }
 
 TEST(DbfMappedChild, DISABLED_RewriteAndAppend) {

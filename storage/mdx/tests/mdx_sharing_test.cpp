@@ -14,7 +14,9 @@
 #include "storage/dbf/dbf_error.h"
 #include "storage/mdx/mdx_index.h"
 #include "storage/mdx/mdx_tag_check.h"
+#include "storage/tests/child_process.h"
 
+using namespace storagetest;
 using namespace storage::mdx;
 
 namespace {
@@ -24,40 +26,6 @@ const auto kFields = mdxtest::layoutOf(mdxtest::kSvogvrFields);
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
-}
-
-// Starts this program as a child running the disabled test `name` with `vars` set.
-pid_t spawnChild(const std::string& name,
-                 const std::vector<std::pair<std::string, std::string>>& vars) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& [k, v] : vars) {
-            setenv(k.c_str(), v.c_str(), 1);
-        }
-        const std::string filter = "--gtest_filter=MdxChild.DISABLED_" + name;
-        execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests", filter.c_str(),
-              "--gtest_brief=1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-int waitChild(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool waitForFile(const std::string& path, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 MdxOpenOptions sharedOptions() {
@@ -125,10 +93,11 @@ TEST(MdxSharing, ALockHeldElsewhereIsRetriedThenRefused) {
                        return o;
                    }())
         ->close();
-    const pid_t child = spawnChild("HoldLock", {{"MDX_INDEX", path},
-                                                {"MDX_READY", dir.file("ready")},
-                                                {"MDX_RELEASE", dir.file("release")},
-                                                {"MDX_HOLD_MS", "300"}});
+    const pid_t child = spawnChild("MdxChild", "HoldLock",
+                                   {{"MDX_INDEX", path},
+                                    {"MDX_READY", dir.file("ready")},
+                                    {"MDX_RELEASE", dir.file("release")},
+                                    {"MDX_HOLD_MS", "300"}});
     ASSERT_TRUE(waitForFile(dir.file("ready"), std::chrono::seconds(30)));
 
     auto options = sharedOptions();
@@ -172,11 +141,11 @@ TEST(MdxSharing, FourProcessesAppendingAndRewritingKeepTheTagSound) {
     constexpr int kPerChild = 120;
     std::vector<pid_t> children;
     for (const char* who : {"A", "B", "C", "D"}) {
-        children.push_back(
-            spawnChild("AppendAndRewrite", {{"MDX_INDEX", indexPath},
-                                            {"MDX_TABLE", table},
-                                            {"MDX_WHO", who},
-                                            {"MDX_COUNT", std::to_string(kPerChild)}}));
+        children.push_back(spawnChild("MdxChild", "AppendAndRewrite",
+                                      {{"MDX_INDEX", indexPath},
+                                       {"MDX_TABLE", table},
+                                       {"MDX_WHO", who},
+                                       {"MDX_COUNT", std::to_string(kPerChild)}}));
     }
     for (pid_t child : children) {
         EXPECT_EQ(waitChild(child), 0);
