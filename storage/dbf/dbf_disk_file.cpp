@@ -62,7 +62,9 @@ void DbfDiskFile::openFile() {
     }
     const bool exclusive = !shared_ && file.readWrite();
     if (!file.tryClaimOpenMode(exclusive ? OpenShare::Exclusive : OpenShare::Shared)) {
-        platform::raiseOsError("Access denied to file %s", fileName_, EACCES);
+        // another program holds the file in the other mode: a conflict, not a refusal of
+        // this user's rights
+        platform::raiseOsError("Access denied to file %s", fileName_, EWOULDBLOCK);
     }
     file_ = std::move(file);
     DbfFileRegistry::add(this);
@@ -75,13 +77,13 @@ void DbfDiskFile::createFile() {
         // Overwrite only a file nobody else has open.
         file = OsFile::openExisting(fileName_, true);
         if (!file.tryClaimOpenMode(OpenShare::Exclusive)) {
-            platform::raiseOsError("Could not create file %s", fileName_, EACCES);
+            platform::raiseOsError("Could not create file %s", fileName_, EWOULDBLOCK);
         }
         file.truncate(0);
     } else {
         file = OsFile::create(fileName_);
         if (!file.tryClaimOpenMode(OpenShare::Exclusive)) {
-            platform::raiseOsError("Could not create file %s", fileName_, EACCES);
+            platform::raiseOsError("Could not create file %s", fileName_, EWOULDBLOCK);
         }
     }
     if (shared_) {

@@ -353,6 +353,11 @@ TEST(DbfHandlerSharing, OpenModesExcludeEachOther) {
         shared.open();
         DbfTable exclusive(path, false, true);
         EXPECT_EQ(errorOf([&] { exclusive.open(); }), denied);
+        try {
+            exclusive.open();
+        } catch (const DbfError& error) {
+            EXPECT_EQ(error.kind(), DbfErrorKind::LockConflict) << "held by another open";
+        }
         DbfTable second(path, true, true);
         EXPECT_NO_THROW(second.open());
     }
