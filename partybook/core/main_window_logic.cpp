@@ -27,7 +27,7 @@ MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments) {
     if (!arguments.empty()) {
         argument_ = arguments.front();
     }
-    toolkit::UsePartybookIndexMessage(true);
+    toolkit::SetMissingTagMessage(toolkit::cp1251("DB08 Неверный индекс: "));
 }
 
 MainWindowLogic::~MainWindowLogic() = default;
@@ -79,6 +79,26 @@ RowList MainWindowLogic::loadList(bool byName, const std::string& searchText) {
         reportTableError(error);
         return {};
     }
+}
+
+void MainWindowLogic::chooseAdministration(int position) {
+    partybook::chooseAdministration(boxes_, position);
+}
+
+void MainWindowLogic::chooseRegion(int position) {
+    partybook::chooseRegion(boxes_, position);
+}
+
+void MainWindowLogic::clearAdministration() {
+    partybook::clearAdministration(boxes_);
+}
+
+void MainWindowLogic::clearRegion() {
+    partybook::clearRegion(boxes_);
+}
+
+void MainWindowLogic::setRegionOrder(bool byCode) {
+    partybook::setRegionOrder(boxes_, byCode);
 }
 
 SelectionContext MainWindowLogic::selectionContext() {

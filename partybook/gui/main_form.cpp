@@ -277,27 +277,27 @@ void TfmMain::CBfilClick() {
 }
 
 void TfmMain::CBBClick(int index) {
-    chooseAdministration(logic_.boxes(), index);
+    logic_.chooseAdministration(index);
     showBoxes();
     LoadList();
     LB->setFocus();
 }
 
 void TfmMain::CBRClick(int index) {
-    chooseRegion(logic_.boxes(), index);
+    logic_.chooseRegion(index);
     showBoxes();
     LoadList();
     LB->setFocus();
 }
 
 void TfmMain::BbdelClick() {
-    clearAdministration(logic_.boxes());
+    logic_.clearAdministration();
     showBoxes();
     LoadList();
 }
 
 void TfmMain::BrdelClick() {
-    clearRegion(logic_.boxes());
+    logic_.clearRegion();
     showBoxes();
     LoadList();
 }
@@ -319,7 +319,7 @@ void TfmMain::CBsortClick() {
 }
 
 void TfmMain::CBRsortClick() {
-    setRegionOrder(logic_.boxes(), CBRsort->isChecked());
+    logic_.setRegionOrder(CBRsort->isChecked());
     fillRegionBox();
 }
 

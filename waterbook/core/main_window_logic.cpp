@@ -44,12 +44,8 @@ StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
     return plan;
 }
 
-void MainWindowLogic::adjustUserDecimalSeparator() {
-    // The offices' program switched the user's regional separator from "," to "." in the
-    // registry while it ran. The separator this program needs is its own, process-wide one
-    // (set at step 5); on Linux no setting of the user is touched, so there is nothing to
-    // restore at shutdown either.
-    state_.decimalSeparatorChanged = false;
+void MainWindowLogic::setSiteText(std::string siteText) {
+    state_.siteText = std::move(siteText);
 }
 
 void MainWindowLogic::reportTableError(const storage::DbfError& error) {
@@ -60,15 +56,12 @@ void MainWindowLogic::reportTableError(const storage::DbfError& error) {
 }
 
 ListContent MainWindowLogic::refresh(const ListRequest& request) {
-    state_.lists.rows.clear();
     if (!tableReady_) {
         return {};
     }
     toolkit::SelectSlot(kMainSlot);
     try {
-        ListContent content = LoadList(*records_, request);
-        state_.lists.rows = content.rows;
-        return content;
+        return LoadList(*records_, request);
     } catch (const storage::DbfError& error) {
         reportTableError(error);
         return {};

@@ -164,9 +164,6 @@ void TfmMain::FormActivate() {
         openSitePicker();
         BrunClick();
     }
-    if (plan.completed) {
-        logic_.adjustUserDecimalSeparator();
-    }
 }
 
 void TfmMain::showSiteText() {
@@ -321,7 +318,7 @@ void TfmMain::BexitClick(QObject* sender) {
 
 void TfmMain::BVHUClick(QObject* sender) {
     if (sender == BxVHU) {
-        logic_.state().siteText.clear();
+        logic_.setSiteText({});
         EVHU->clear();
         filling_ = true;
         model_->setStringList({});
@@ -338,9 +335,11 @@ void TfmMain::BVHUClick(QObject* sender) {
 }
 
 void TfmMain::openSitePicker() {
-    TfmSp_VHU picker(logic_.state().siteText, logic_.state().listKind,
-                     logic_.state().settings.directoriesFolder, this);
+    std::string siteText = logic_.state().siteText;
+    TfmSp_VHU picker(siteText, logic_.state().listKind, logic_.state().settings.directoriesFolder,
+                     this);
     picker.exec();
+    logic_.setSiteText(std::move(siteText));
     showSiteText();
 }
 
