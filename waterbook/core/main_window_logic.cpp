@@ -3,9 +3,10 @@
 #include "storage/dbf/dbf_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
-#include "toolkit/core/table_errors.h"
+#include "toolkit/core/main_table_error.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
+#include "toolkit/core/version_box.h"
 #include "waterbook/core/command_line.h"
 #include "waterbook/core/slot_records.h"
 #include "waterbook/core/startup_settings.h"
@@ -15,13 +16,6 @@
 #include "waterbook/core/waterbook_conf.h"
 
 namespace waterbook {
-namespace {
-
-void ReportEngineError(const storage::DbfError& error) {
-    toolkit::ShowEngineError(error);
-}
-
-}  // namespace
 
 MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)), records_(std::make_unique<SlotRecords>()) {}
@@ -49,10 +43,7 @@ void MainWindowLogic::setSiteText(std::string siteText) {
 }
 
 void MainWindowLogic::reportTableError(const storage::DbfError& error) {
-    ReportEngineError(error);
-    if (error.kind() == storage::DbfErrorKind::Corrupt) {
-        tableReady_ = false;  // said once; every later read would only repeat it
-    }
+    toolkit::ReportMainTableError(error, tableReady_);
 }
 
 ListContent MainWindowLogic::refresh(const ListRequest& request) {
@@ -113,21 +104,14 @@ std::string MainWindowLogic::handOffFolder() const {
 }
 
 std::string MainWindowLogic::versionText() {
-    std::optional<std::string> directoryVersion;
-    const int previous = toolkit::SelectSlot(kVersionSlot);
-    try {
-        if (toolkit::OpenTable(state_.settings.directoriesFolder + kTableFile, kIndexTag) &&
-            toolkit::SeekKey(kVersionRecordId, false, true)) {
-            directoryVersion = toolkit::FieldText("KVO");
-        }
-    } catch (const storage::DbfError& error) {
-        ReportEngineError(error);
-    }
-    if (toolkit::SlotTable(kVersionSlot) != nullptr) {
-        toolkit::CloseTable();
-    }
-    toolkit::SelectSlot(previous);
-    return VersionText(directoryVersion);
+    return toolkit::VersionBoxText(
+        kVersionSlot, state_.settings.directoriesFolder + kTableFile, kIndexTag, [](bool open) {
+            std::optional<std::string> directoryVersion;
+            if (open && toolkit::SeekKey(kVersionRecordId, false, true)) {
+                directoryVersion = toolkit::FieldText("KVO");
+            }
+            return VersionText(directoryVersion);
+        });
 }
 
 void MainWindowLogic::shutdown() {
