@@ -9,10 +9,12 @@
 #include "storage/dbf/dbf_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/main_table_error.h"
 #include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
+#include "toolkit/core/version_box.h"
 
 namespace partybook {
 namespace {
@@ -27,7 +29,7 @@ MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments) {
     if (!arguments.empty()) {
         argument_ = arguments.front();
     }
-    toolkit::UsePartybookIndexMessage(true);
+    toolkit::SetMissingTagMessage(toolkit::cp1251("DB08 Неверный индекс: "));
 }
 
 MainWindowLogic::~MainWindowLogic() = default;
@@ -63,10 +65,7 @@ bool MainWindowLogic::startUp() {
 }
 
 void MainWindowLogic::reportTableError(const storage::DbfError& error) {
-    toolkit::ShowEngineError(error);
-    if (error.kind() == storage::DbfErrorKind::Corrupt) {
-        tableReady_ = false;  // said once; every later read would only repeat it
-    }
+    toolkit::ReportMainTableError(error, tableReady_);
 }
 
 RowList MainWindowLogic::loadList(bool byName, const std::string& searchText) {
@@ -79,6 +78,26 @@ RowList MainWindowLogic::loadList(bool byName, const std::string& searchText) {
         reportTableError(error);
         return {};
     }
+}
+
+void MainWindowLogic::chooseAdministration(int position) {
+    partybook::chooseAdministration(boxes_, position);
+}
+
+void MainWindowLogic::chooseRegion(int position) {
+    partybook::chooseRegion(boxes_, position);
+}
+
+void MainWindowLogic::clearAdministration() {
+    partybook::clearAdministration(boxes_);
+}
+
+void MainWindowLogic::clearRegion() {
+    partybook::clearRegion(boxes_);
+}
+
+void MainWindowLogic::setRegionOrder(bool byCode) {
+    partybook::setRegionOrder(boxes_, byCode);
 }
 
 SelectionContext MainWindowLogic::selectionContext() {
@@ -153,20 +172,10 @@ DetailsSettings MainWindowLogic::detailsSettings() const {
 }
 
 std::string MainWindowLogic::versionText() {
-    const int remembered = toolkit::SelectSlot(kVersionSlot);
-    std::string text;
-    try {
+    return toolkit::VersionBoxText(kVersionSlot, innTablePath(settings_), tagName(), [](bool open) {
         SlotRowSource directory(kVersionSlot);
-        const bool open = toolkit::OpenTable(innTablePath(settings_), tagName());
-        text = versionBoxText(open ? &directory : nullptr);
-    } catch (const storage::DbfError& error) {
-        toolkit::ShowEngineError(error);
-        text = versionBoxText(nullptr);
-    }
-    toolkit::SelectSlot(kVersionSlot);
-    toolkit::CloseTable();
-    toolkit::SelectSlot(remembered);
-    return text;
+        return versionBoxText(open ? &directory : nullptr);
+    });
 }
 
 void MainWindowLogic::shutdown() {

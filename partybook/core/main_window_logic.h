@@ -30,9 +30,10 @@ class MainWindowLogic {
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
-    // Steps 1 to 9 of the start-up: settings, INN.DBF in slot 1 with tag IND, the filters
-    // from [EXIT] BR (or [SAVE] BVU) and the command line. True when the list is to be
-    // loaded (step 10); false when a step stopped the sequence (its message was shown).
+    // The start-up: the settings read (the file created when missing), INN.DBF found (or
+    // built from the spreadsheet with "NEW") and opened in slot 1 with tag IND, the filters
+    // restored from [EXIT] BR (or [SAVE] BVU) and the command line. True when the window is
+    // to load the list; false when a step stopped the sequence (its message was shown).
     bool startUp();
 
     // The rows of INN.DBF that pass the boxes and the name filter (`CBfil` with `EP`), in
@@ -63,7 +64,13 @@ class MainWindowLogic {
     toolkit::ConfProgram confProgram(std::function<void()> restart);
     toolkit::ConfSettings confSettings();
 
-    FilterBoxes& boxes() { return boxes_; }
+    // The administration and region boxes, and the changes the user makes to them.
+    const FilterBoxes& boxes() const { return boxes_; }
+    void chooseAdministration(int position);
+    void chooseRegion(int position);
+    void clearAdministration();
+    void clearRegion();
+    void setRegionOrder(bool byCode);
     const PartybookSettings& settings() const { return settings_; }
     const std::string& workingDirectory() const { return workingDirectory_; }
     const std::optional<std::string>& argument() const { return argument_; }

@@ -1,17 +1,13 @@
 #include "partybook/gui/main_form.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 
 #include "partybook/core/detail_labels.h"
@@ -19,18 +15,16 @@
 #include "partybook/core/list_export_rows.h"
 #include "partybook/gui/details_form.h"
 #include "partybook/gui/row_list_model.h"
-#include "toolkit/core/show_info.h"
 #include "toolkit/gui/conf_form.h"
 #include "toolkit/gui/form_widgets.h"
-#include "toolkit/gui/list_export_actions.h"
+#include "toolkit/gui/main_list.h"
+#include "toolkit/gui/main_window_shell.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
-#include "toolkit/gui/window_growth.h"
 
 namespace partybook {
 namespace {
 
-using toolkit::IsEnterKey;
 using toolkit::MakeButton;
 using toolkit::MakeCaption;
 using toolkit::MakeWidget;
@@ -40,19 +34,26 @@ using toolkit::toQString;
 
 TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), logic_(std::move(arguments)) {
-    setObjectName("fmMain");
-    setWindowTitle(QString::fromUtf8("Справочник физических и юридических лиц"));
     buildControls();
-    // "Выбрать" and "Выход" and the boxes above them keep to the right edge
-    toolkit::LetWindowGrow(this, LB, QSize(1040, 556), 665);
     connectHandlers();
-    toolkit::AddListExportActions(*this, *LB, [this] {
+    toolkit::MainWindowShell shell;
+    shell.title = "Справочник физических и юридических лиц";
+    shell.list = LB;
+    shell.design = QSize(1040, 556);
+    shell.rightFrom = 665;  // "Выбрать" and "Выход" and the boxes above them
+    shell.listTable = [this] {
         // the heading names what the list shows: an administration or a region
         const QString title = CBB->currentIndex() >= 0 ? CBB->currentText() : CBR->currentText();
         return WaterUserListTable(rowList(), toolkit::fromQString(title));
-    });
-    toolkit::CentreOnScreen(this);
-    startUpTrigger_ = new toolkit::StartUpTrigger(this, [this] { FormActivate(); });
+    };
+    shell.versionText = [this] { return logic_.versionText(); };
+    shell.closing = [this] {
+        closed_ = true;
+        logic_.closeWithoutChoice();  // the title bar's close or Alt+F4: the empty hand-off
+        logic_.shutdown();
+    };
+    shell.startUp = [this] { FormActivate(); };
+    startUpTrigger_ = toolkit::SetUpMainWindow(*this, std::move(shell));
 }
 
 TfmMain::~TfmMain() = default;
@@ -89,21 +90,12 @@ void TfmMain::buildControls() {
     Lokonx = MakeCaption(this, "Lokonx", 870, 60, 165);
     Logrn = MakeCaption(this, "Logrn", 8, 80, 250);
     Ltip = MakeCaption(this, "Ltip", 260, 80, 120);
-    Lerr = MakeCaption(this, "Lerr", 460, 80, 570);
-    Lerr->setStyleSheet("color: red; font-weight: bold;");
+    Lerr = toolkit::MakeWarningCaption(this, "Lerr", 460, 80, 570);
     Luadr = MakeCaption(this, "Luadr", 8, 100, 1024);
     Lfadr = MakeCaption(this, "Lfadr", 8, 120, 1024);
 
-    LB = MakeWidget<QListView>(this, "LB", 0, 144, 1040, 330);
     model_ = new RowListModel(this);
-    LB->setModel(model_);
-    LB->setUniformItemSizes(true);
-    LB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LB->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont fixed = toolkit::FixedPitchFont();
-    fixed.setPointSize(12);
-    LB->setFont(fixed);
-    LB->installEventFilter(this);
+    LB = toolkit::MakeMainList(this, model_, QRect(0, 144, 1040, 330), 16);
 
     // The office list the settings dialog and the details form take their offices from.
     sp_bvu0 = MakeWidget<QListWidget>(this, "sp_bvu0", 0, 144, 100, 100);
@@ -113,21 +105,17 @@ void TfmMain::buildControls() {
     sp_bvu0->setVisible(false);
 
     EP = MakeWidget<QLineEdit>(this, "EP", 4, 482, 200, 23);
-    EP->installEventFilter(this);
     Bp = MakeButton(this, "Bp", "Найти", 210, 481, 80, 25);
     Bpp = MakeButton(this, "Bpp", "Продолжить", 295, 481, 95, 25);
     Bpp->setEnabled(false);
-    Linf = MakeCaption(this, "Linf", 398, 485, 260);
-    Linf->setStyleSheet("color: red; font-weight: bold;");
+    Linf = toolkit::MakeWarningCaption(this, "Linf", 398, 485, 260);
     CBsort = MakeWidget<QCheckBox>(this, "CBsort", 665, 484, 180, 19);
     CBsort->setText(QString::fromUtf8("сортировка по ИНН"));
     CBsort->setChecked(true);
     CBfil = MakeWidget<QCheckBox>(this, "CBfil", 850, 484, 90, 19);
     CBfil->setText(QString::fromUtf8("фильтр"));
 
-    Bconf = MakeWidget<QToolButton>(this, "Bconf", 4, 516, 32, 32);
-    Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Bconf->setToolTip(QString::fromUtf8("Настройка"));
+    Bconf = toolkit::MakeSettingsButton(this, 4, 516);
     Bnew = MakeButton(this, "Bnew", "Новый ", 400, 518, 95, 30);
     Bnew->setEnabled(false);
     Bcorr = MakeButton(this, "Bcorr", "Изменить", 500, 518, 95, 30);
@@ -147,15 +135,10 @@ void TfmMain::connectHandlers() {
     connect(Bbdel, &QPushButton::clicked, this, [this] { BbdelClick(); });
     connect(Brdel, &QPushButton::clicked, this, [this] { BrdelClick(); });
     connect(CBRsort, &QCheckBox::clicked, this, [this] { CBRsortClick(); });
-    connect(LB, &QListView::clicked, this, [this] { LBClick(); });
-    connect(LB->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!filling_) {
-            LBClick();
-        }
-    });
-    connect(LB, &QListView::doubleClicked, this, [this] { BitBtn2Click(); });
-    connect(Bp, &QPushButton::clicked, this, [this] { BpClick(); });
-    connect(Bpp, &QPushButton::clicked, this, [this] { BppClick(); });
+    toolkit::ConnectMainList(
+        LB, [this] { return filling_; }, [this] { LBClick(); }, [this] { BitBtn2Click(); });
+    toolkit::ConnectSearchBox(
+        EP, Bp, Bpp, [this] { BpClick(); }, [this] { BppClick(); });
     connect(CBsort, &QCheckBox::clicked, this, [this] { CBsortClick(); });
     connect(CBfil, &QCheckBox::clicked, this, [this] { CBfilClick(); });
     connect(Bconf, &QToolButton::clicked, this, [this] { BconfClick(); });
@@ -277,27 +260,27 @@ void TfmMain::CBfilClick() {
 }
 
 void TfmMain::CBBClick(int index) {
-    chooseAdministration(logic_.boxes(), index);
+    logic_.chooseAdministration(index);
     showBoxes();
     LoadList();
     LB->setFocus();
 }
 
 void TfmMain::CBRClick(int index) {
-    chooseRegion(logic_.boxes(), index);
+    logic_.chooseRegion(index);
     showBoxes();
     LoadList();
     LB->setFocus();
 }
 
 void TfmMain::BbdelClick() {
-    clearAdministration(logic_.boxes());
+    logic_.clearAdministration();
     showBoxes();
     LoadList();
 }
 
 void TfmMain::BrdelClick() {
-    clearRegion(logic_.boxes());
+    logic_.clearRegion();
     showBoxes();
     LoadList();
 }
@@ -319,7 +302,7 @@ void TfmMain::CBsortClick() {
 }
 
 void TfmMain::CBRsortClick() {
-    setRegionOrder(logic_.boxes(), CBRsort->isChecked());
+    logic_.setRegionOrder(CBRsort->isChecked());
     fillRegionBox();
 }
 
@@ -361,36 +344,6 @@ void TfmMain::BconfClick() {
     toolkit::TfmConf dialog(logic_.confProgram([this] { FormActivate(); }), logic_.confSettings(),
                             this);
     dialog.exec();
-}
-
-void TfmMain::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) {
-        toolkit::ShowInfo(logic_.versionText());
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void TfmMain::closeEvent(QCloseEvent* event) {
-    if (!closed_) {
-        closed_ = true;
-        logic_.closeWithoutChoice();  // the title bar's close or Alt+F4: the empty hand-off
-        logic_.shutdown();
-    }
-    QWidget::closeEvent(event);
-}
-
-bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (IsEnterKey(event)) {
-        if (watched == LB) {
-            BitBtn2Click();
-            return true;
-        }
-        if (watched == EP) {
-            BpClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace partybook

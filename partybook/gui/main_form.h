@@ -30,7 +30,8 @@ class RowListModel;
 // The main window of partybook, "Справочник физических и юридических лиц": the
 // administration and region filters, the list LB of water users, the details of the
 // selected one, search, name filter and order, and the commands. The handlers keep the
-// names of the offices' program and call MainWindowLogic and the core routines.
+// names of the offices' program and call MainWindowLogic and the core routines; the version
+// box (FormMouseUp) and the close (FormClose) go through toolkit::SetUpMainWindow.
 class TfmMain : public QWidget {
     Q_OBJECT
 
@@ -38,8 +39,8 @@ class TfmMain : public QWidget {
     explicit TfmMain(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    // The start-up sequence; runs once the window is first shown or activated, and after a
-    // save in the settings dialog.
+    // The start-up: the settings, INN.DBF and the filters, then the list. It runs when the
+    // window first shows or activates, and again after a save in the settings dialog.
     void FormActivate();
     // Whether the start-up has run since the window came up.
     bool startedUp() const { return startedUp_; }
@@ -65,11 +66,6 @@ class TfmMain : public QWidget {
     const RowList& rowList() const;
     // Whether the window was closed (its shutdown ran).
     bool closed() const { return closed_; }
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;  // FormMouseUp: the version box
-    void closeEvent(QCloseEvent* event) override;         // FormClose
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();

@@ -24,7 +24,7 @@ struct ConfProgram {
     // table in slot 1); the busy cursor is on meanwhile. False when it failed (the program
     // has shown why).
     std::function<bool(const std::string& folder)> rebuildIndex;
-    // Runs after the settings are written and before the start-up (partybook closes the
+    // Runs after the settings are written and before the start-up (a program may close the
     // current slot's table); may be empty.
     std::function<void()> beforeRestart;
     // The main window's start-up.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// The INI settings file of a program ("waterbook.ini", "partybook.ini"): sections of
+// The INI settings file of a program (PROGRAM.ini in its working directory): sections of
 // key=value lines, values in Windows-1251. Every read takes the file as it is on disk now
 // and every write replaces the file at once, so several objects (or programs) over one file
 // never see stale values. The file is found whatever the letter case of its name.

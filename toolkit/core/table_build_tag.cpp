@@ -11,7 +11,8 @@
 // a crash there leaves the old tag or the new one, never a tag table without it.
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
+#include <string>
 
 #include "storage/dbf/dbf_error.h"
 #include "storage/platform/file_names.h"
@@ -32,7 +33,17 @@ namespace toolkit {
 
 namespace {
 
-std::atomic<bool> partybookMessage{false};
+std::mutex missingTagMutex;
+
+std::string& missingTagText() {
+    static std::string text = cp1251("DB08 Неверный индех: ");
+    return text;
+}
+
+std::string missingTagMessage(const std::string& tagName) {
+    const std::lock_guard lock(missingTagMutex);
+    return missingTagText() + tagName;
+}
 
 // CreateTag; an index file that turns out damaged (it cannot be read as an index) is
 // removed and the tag built in a new one: the file only held what the records give again.
@@ -140,8 +151,9 @@ void buildInPlace(const std::string& tablePath, const std::string& indexPath,
 
 }  // namespace
 
-void UsePartybookIndexMessage(bool on) {
-    partybookMessage = on;
+void SetMissingTagMessage(std::string text) {
+    const std::lock_guard lock(missingTagMutex);
+    missingTagText() = std::move(text);
 }
 
 bool BuildTag(const std::string& path, const std::string& tag, const std::string& key,
@@ -186,8 +198,7 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
         try {
             table->OpenIndex(IndexFileList(indexPath), tagName);
         } catch (const storage::DbfError&) {
-            ShowInfo(cp1251(partybookMessage ? "DB08 Неверный индекс: " : "DB08 Неверный индех: ") +
-                     tagName);
+            ShowInfo(missingTagMessage(tagName));
         }
         table->DeleteTag(indexPath, tagName);
         table->Close();

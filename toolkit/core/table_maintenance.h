@@ -18,8 +18,8 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
 bool MaintainTable(int mode, const std::string& path, std::string& fieldList,
                    const std::string& tag, const std::string& key, bool silent, bool mark);
 
-// partybook's layer spells the message of a tag that cannot be removed "DB08 Неверный
-// индекс: "; waterbook's "DB08 Неверный индех: " (the default).
-void UsePartybookIndexMessage(bool on);
+// The text (Windows-1251) shown before the tag's name when a tag to remove is not in the
+// index; "DB08 Неверный индех: " until a program sets the spelling of its own layer.
+void SetMissingTagMessage(std::string text);
 
 }  // namespace toolkit

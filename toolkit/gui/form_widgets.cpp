@@ -9,6 +9,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 
 namespace toolkit {
 
@@ -32,6 +34,47 @@ bool IsEnterKey(const QEvent* event) {
     }
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+namespace {
+
+class EnterKeyFilter : public QObject {
+  public:
+    EnterKeyFilter(QWidget* widget, std::function<void()> handler)
+        : QObject(widget), handler_(std::move(handler)) {
+        widget->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && IsEnterKey(event)) {
+            handler_();
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> handler_;
+};
+
+}  // namespace
+
+void OnEnterKey(QWidget* widget, std::function<void()> handler) {
+    new EnterKeyFilter(widget, std::move(handler));
+}
+
+QLabel* MakeWarningCaption(QWidget* parent, const char* name, int left, int top, int width) {
+    QLabel* label = MakeCaption(parent, name, left, top, width);
+    label->setStyleSheet("color: red; font-weight: bold;");
+    return label;
+}
+
+QToolButton* MakeSettingsButton(QWidget* parent, int left, int top) {
+    auto* button = MakeWidget<QToolButton>(parent, "Bconf", left, top, 32, 32);
+    button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    button->setToolTip(QString::fromUtf8("Настройка"));
+    return button;
 }
 
 void ChainTabOrder(std::initializer_list<QWidget*> order) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 
 class QComboBox;
@@ -11,6 +12,7 @@ class QFont;
 class QLabel;
 class QListView;
 class QPushButton;
+class QToolButton;
 
 // The pieces every fixed-layout form of the programs is built from: controls placed at the
 // positions of the offices' forms under the names their handlers use, the Enter key, the
@@ -34,6 +36,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 // Whether the event is a press of Enter, on the main keyboard or the keypad.
 bool IsEnterKey(const QEvent* event);
+
+// Enter on `widget` runs `handler` and goes no further.
+void OnEnterKey(QWidget* widget, std::function<void()> handler);
+
+// A caption in bold red, for the warnings of a form.
+QLabel* MakeWarningCaption(QWidget* parent, const char* name, int left, int top, int width);
+
+// The settings button "Bconf" (32 by 32, "Настройка" as its tip).
+QToolButton* MakeSettingsButton(QWidget* parent, int left, int top);
 
 // Tab moves through the widgets in the order given.
 void ChainTabOrder(std::initializer_list<QWidget*> order);

@@ -152,6 +152,18 @@ TEST_F(TableMaintenance, BuildTagRemovesTagsAndReportsBadOnes) {
     EXPECT_EQ(ui_.progress().back().percent, 100);
 }
 
+// A program gives the message of a missing tag its own spelling.
+TEST_F(TableMaintenance, BuildTagShowsTheProgramsMissingTagMessage) {
+    const std::string path = codeTable({{"1", "a"}});
+    BuildTag(path, "BYKOD", "KOD", 0);
+    SetMissingTagMessage(cp1251("DB08 Неверный индекс: "));
+    BuildTag(path, "NOPE", "", 0);
+    SetMissingTagMessage(cp1251("DB08 Неверный индех: "));
+    EXPECT_EQ(
+        ui_.messages(),
+        (std::vector<RecordedMessage>{{MessageKind::Info, cp1251("DB08 Неверный индекс: NOPE")}}));
+}
+
 // "Переиндексация" rebuilds its tags through BuildTag: a damaged index file is replaced
 // and the build succeeds without a message; the key expression is not blamed.
 TEST_F(TableMaintenance, BuildTagReplacesADamagedIndexFile) {

@@ -3,9 +3,10 @@
 #include "storage/dbf/dbf_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
-#include "toolkit/core/table_errors.h"
+#include "toolkit/core/main_table_error.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
+#include "toolkit/core/version_box.h"
 #include "waterbook/core/command_line.h"
 #include "waterbook/core/slot_records.h"
 #include "waterbook/core/startup_settings.h"
@@ -15,13 +16,6 @@
 #include "waterbook/core/waterbook_conf.h"
 
 namespace waterbook {
-namespace {
-
-void ReportEngineError(const storage::DbfError& error) {
-    toolkit::ShowEngineError(error);
-}
-
-}  // namespace
 
 MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)), records_(std::make_unique<SlotRecords>()) {}
@@ -44,31 +38,21 @@ StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
     return plan;
 }
 
-void MainWindowLogic::adjustUserDecimalSeparator() {
-    // The offices' program switched the user's regional separator from "," to "." in the
-    // registry while it ran. The separator this program needs is its own, process-wide one
-    // (set at step 5); on Linux no setting of the user is touched, so there is nothing to
-    // restore at shutdown either.
-    state_.decimalSeparatorChanged = false;
+void MainWindowLogic::setSiteText(std::string siteText) {
+    state_.siteText = std::move(siteText);
 }
 
 void MainWindowLogic::reportTableError(const storage::DbfError& error) {
-    ReportEngineError(error);
-    if (error.kind() == storage::DbfErrorKind::Corrupt) {
-        tableReady_ = false;  // said once; every later read would only repeat it
-    }
+    toolkit::ReportMainTableError(error, tableReady_);
 }
 
 ListContent MainWindowLogic::refresh(const ListRequest& request) {
-    state_.lists.rows.clear();
     if (!tableReady_) {
         return {};
     }
     toolkit::SelectSlot(kMainSlot);
     try {
-        ListContent content = LoadList(*records_, request);
-        state_.lists.rows = content.rows;
-        return content;
+        return LoadList(*records_, request);
     } catch (const storage::DbfError& error) {
         reportTableError(error);
         return {};
@@ -120,21 +104,14 @@ std::string MainWindowLogic::handOffFolder() const {
 }
 
 std::string MainWindowLogic::versionText() {
-    std::optional<std::string> directoryVersion;
-    const int previous = toolkit::SelectSlot(kVersionSlot);
-    try {
-        if (toolkit::OpenTable(state_.settings.directoriesFolder + kTableFile, kIndexTag) &&
-            toolkit::SeekKey(kVersionRecordId, false, true)) {
-            directoryVersion = toolkit::FieldText("KVO");
-        }
-    } catch (const storage::DbfError& error) {
-        ReportEngineError(error);
-    }
-    if (toolkit::SlotTable(kVersionSlot) != nullptr) {
-        toolkit::CloseTable();
-    }
-    toolkit::SelectSlot(previous);
-    return VersionText(directoryVersion);
+    return toolkit::VersionBoxText(
+        kVersionSlot, state_.settings.directoriesFolder + kTableFile, kIndexTag, [](bool open) {
+            std::optional<std::string> directoryVersion;
+            if (open && toolkit::SeekKey(kVersionRecordId, false, true)) {
+                directoryVersion = toolkit::FieldText("KVO");
+            }
+            return VersionText(directoryVersion);
+        });
 }
 
 void MainWindowLogic::shutdown() {

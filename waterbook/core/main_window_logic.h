@@ -20,11 +20,11 @@
 // shutdown. The form calls these and shows what they return.
 namespace waterbook {
 
-// What the window does after the start-up steps.
+// What the window does after the start-up has settled the settings and the tables.
 struct StartUpPlan {
     bool completed = false;   // no step stopped the sequence
-    bool refresh = false;     // step 14: fill the list
-    bool openPicker = false;  // step 15: open the site picker (then refresh)
+    bool refresh = false;     // the command line named a site: fill the list
+    bool openPicker = false;  // the seas were asked for: open the site picker (then refresh)
 };
 
 class MainWindowLogic {
@@ -35,13 +35,15 @@ class MainWindowLogic {
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
-    // Steps 1 to 14 of the start-up (settings, tables, site text); a step that stops leaves
-    // an empty plan.
+    // The start-up: the settings file read (created when missing) and the process-wide
+    // decimal separator set to "."; the tables opened (built, imported or upgraded where
+    // needed); the site text and list kind taken from the command line. A step that stops
+    // leaves an empty plan. The user's regional settings are left alone: the process's own
+    // separator is all the program needs.
     StartUpPlan startUp(const ImportProgress& importProgress = {});
-    // Step 16, after the window's refresh and picker: the user's regional decimal
-    // separator. On Linux no setting of the user is changed; the process-wide separator of
-    // step 5 is all the program needs.
-    void adjustUserDecimalSeparator();
+
+    // The site text shown in EVHU, as the site picker chose it (empty: no site).
+    void setSiteText(std::string siteText);
 
     ListContent refresh(const ListRequest& request);
     std::optional<DetailLabels> details(const std::string& entry);

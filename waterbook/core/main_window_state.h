@@ -24,17 +24,11 @@ struct WaterbookSettings {
     std::string sotr;               // name of the employee
 };
 
-// The work lists of the main list.
+// The work lists of the main window.
 struct MainLists {
-    std::vector<std::string> rows;      // one entry per visible row (name, code, GVK code)
-    std::vector<std::string> sortList;  // sort key and visible row, while ordering by code
-    std::vector<std::string> log;       // lines of the hidden log box Memo1
+    std::vector<std::string> log;  // lines of the hidden log box Memo1
 
-    void clear() {
-        rows.clear();
-        sortList.clear();
-        log.clear();
-    }
+    void clear() { log.clear(); }
 };
 
 struct MainWindowState {
@@ -45,7 +39,6 @@ struct MainWindowState {
     bool buildAllowed = false;  // started with "NEW"
     std::string siteText;       // shown in EVHU
     std::string listKind;
-    bool decimalSeparatorChanged = false;  // the user's regional separator was changed
     MainLists lists;
 };
 

@@ -1,58 +1,54 @@
 #include "waterbook/gui/main_form.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
-#include <QStyle>
 #include <QToolButton>
 
-#include "toolkit/core/show_info.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/conf_form.h"
 #include "toolkit/gui/form_widgets.h"
-#include "toolkit/gui/list_export_actions.h"
+#include "toolkit/gui/main_list.h"
+#include "toolkit/gui/main_window_shell.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
-#include "toolkit/gui/window_growth.h"
 #include "waterbook/core/list_export_rows.h"
 #include "waterbook/core/text_search.h"
 #include "waterbook/gui/fixed_row_delegate.h"
 #include "waterbook/gui/import_progress_dialog.h"
 #include "waterbook/gui/site_picker_form.h"
 
-namespace waterbook {
-namespace {
-
-using toolkit::IsEnterKey;
 using toolkit::MakeButton;
 using toolkit::MakeCaption;
 using toolkit::MakeWidget;
 using toolkit::toQString;
 
-}  // namespace
+namespace waterbook {
 
 TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     : QWidget(parent), logic_(std::move(arguments)) {
-    setObjectName("fmMain");
-    setWindowTitle(QString::fromUtf8("Справочник водных объектов"));
     QFont small = font();  // the size of the offices' dialog font
     small.setPixelSize(11);
     setFont(small);
     buildControls();
-    // "Выбрать" and "Выход" and the boxes above them keep to the right edge
-    toolkit::LetWindowGrow(this, LB, QSize(821, 526), 596);
-    toolkit::AddListExportActions(
-        *this, *LB, [this] { return WaterBodyListTable(rows_, logic_.state().siteText); });
-    toolkit::CentreOnScreen(this);
-    startUpTrigger_ = new toolkit::StartUpTrigger(this, [this] { FormActivate(); });
+    toolkit::MainWindowShell shell;
+    shell.title = "Справочник водных объектов";
+    shell.list = LB;
+    shell.design = QSize(821, 526);
+    shell.rightFrom = 596;  // "Выбрать" and "Выход" and the boxes above them
+    shell.listTable = [this] { return WaterBodyListTable(rows_, logic_.state().siteText); };
+    shell.versionText = [this] { return logic_.versionText(); };
+    shell.closing = [this] {
+        logic_.closeWithoutChoice();  // the title bar's close or Alt+F4: the empty hand-off
+        logic_.shutdown();
+    };
+    shell.startUp = [this] { FormActivate(); };
+    startUpTrigger_ = toolkit::SetUpMainWindow(*this, std::move(shell));
 }
 
 TfmMain::~TfmMain() = default;
@@ -88,32 +84,20 @@ void TfmMain::buildControls() {
     Memo1 = MakeWidget<QPlainTextEdit>(this, "Memo1", 2, 140, 185, 89);
     Memo1->setVisible(false);
 
-    LB = MakeWidget<QListView>(this, "LB", 0, 148, 797, 269);
     model_ = new QStringListModel(this);
-    LB->setModel(model_);
-    LB->setUniformItemSizes(true);
-    LB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LB->setSelectionMode(QAbstractItemView::SingleSelection);
-    QFont fixed = toolkit::FixedPitchFont();
-    fixed.setPixelSize(12);
-    LB->setFont(fixed);
+    LB = toolkit::MakeMainList(this, model_, QRect(0, 148, 797, 269), 12);
     LB->setItemDelegate(new FixedRowDelegate(15, LB));
-    LB->installEventFilter(this);
 
     EP = MakeWidget<QLineEdit>(this, "EP", 1, 427, 121, 21);
-    EP->installEventFilter(this);
     Bp = MakeButton(this, "Bp", "Найти", 131, 428, 75, 25);
     Bpp = MakeButton(this, "Bpp", "Продолжить", 213, 428, 84, 25);
     Bpp->setEnabled(false);
-    Linf = MakeCaption(this, "Linf", 301, 433, 290);
-    Linf->setStyleSheet("color: red; font-weight: bold;");
+    Linf = toolkit::MakeWarningCaption(this, "Linf", 301, 433, 290);
     CBsort = MakeWidget<QCheckBox>(this, "CBsort", 596, 428, 135, 17);
     CBsort->setText(QString::fromUtf8("сортировка по коду"));
     CBfil = MakeWidget<QCheckBox>(this, "CBfil", 736, 428, 80, 17);
     CBfil->setText(QString::fromUtf8("фильтр"));
-    Bconf = MakeWidget<QToolButton>(this, "Bconf", 2, 458, 32, 32);
-    Bconf->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Bconf->setToolTip(QString::fromUtf8("Настройка"));
+    Bconf = toolkit::MakeSettingsButton(this, 2, 458);
     Bconf->setFocusPolicy(Qt::StrongFocus);
     Brun = MakeButton(this, "Brun", "Обновить", 430, 458, 75, 25);
     Brun->setVisible(false);
@@ -126,15 +110,10 @@ void TfmMain::buildControls() {
 
     connect(BVHU, &QPushButton::clicked, this, [this] { BVHUClick(BVHU); });
     connect(BxVHU, &QPushButton::clicked, this, [this] { BVHUClick(BxVHU); });
-    connect(LB, &QListView::clicked, this, [this] { LBClick(); });
-    connect(LB->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!filling_) {
-            LBClick();
-        }
-    });
-    connect(LB, &QListView::doubleClicked, this, [this] { BexitClick(LB); });
-    connect(Bp, &QPushButton::clicked, this, [this] { BpClick(); });
-    connect(Bpp, &QPushButton::clicked, this, [this] { BppClick(); });
+    toolkit::ConnectMainList(
+        LB, [this] { return filling_; }, [this] { LBClick(); }, [this] { BexitClick(LB); });
+    toolkit::ConnectSearchBox(
+        EP, Bp, Bpp, [this] { BpClick(); }, [this] { BppClick(); });
     connect(CBsort, &QCheckBox::clicked, this, [this] { CBsortClick(); });
     connect(CBfil, &QCheckBox::clicked, this, [this] { CBfilClick(); });
     connect(Bconf, &QToolButton::clicked, this, [this] { BconfClick(); });
@@ -163,9 +142,6 @@ void TfmMain::FormActivate() {
     if (plan.openPicker) {
         openSitePicker();
         BrunClick();
-    }
-    if (plan.completed) {
-        logic_.adjustUserDecimalSeparator();
     }
 }
 
@@ -321,7 +297,7 @@ void TfmMain::BexitClick(QObject* sender) {
 
 void TfmMain::BVHUClick(QObject* sender) {
     if (sender == BxVHU) {
-        logic_.state().siteText.clear();
+        logic_.setSiteText({});
         EVHU->clear();
         filling_ = true;
         model_->setStringList({});
@@ -338,9 +314,11 @@ void TfmMain::BVHUClick(QObject* sender) {
 }
 
 void TfmMain::openSitePicker() {
-    TfmSp_VHU picker(logic_.state().siteText, logic_.state().listKind,
-                     logic_.state().settings.directoriesFolder, this);
+    std::string siteText = logic_.state().siteText;
+    TfmSp_VHU picker(siteText, logic_.state().listKind, logic_.state().settings.directoriesFolder,
+                     this);
     picker.exec();
+    logic_.setSiteText(std::move(siteText));
     showSiteText();
 }
 
@@ -348,33 +326,6 @@ void TfmMain::BconfClick() {
     toolkit::TfmConf dialog(logic_.confProgram([this] { FormActivate(); }), logic_.confSettings(),
                             this);
     dialog.exec();
-}
-
-void TfmMain::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) {
-        toolkit::ShowInfo(logic_.versionText());
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void TfmMain::closeEvent(QCloseEvent* event) {
-    logic_.closeWithoutChoice();  // the title bar's close or Alt+F4: the empty hand-off
-    logic_.shutdown();
-    QWidget::closeEvent(event);
-}
-
-bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (IsEnterKey(event)) {
-        if (watched == LB) {
-            BexitClick(LB);
-            return true;
-        }
-        if (watched == EP) {
-            BpClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace waterbook

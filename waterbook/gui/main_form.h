@@ -26,7 +26,8 @@ namespace waterbook {
 
 // The main window of waterbook, "Справочник водных объектов": the site, the details of the
 // selected water body, the list LB, search, filter and order, and the commands. The
-// handlers keep the names of the offices' program and call MainWindowLogic.
+// handlers keep the names of the offices' program and call MainWindowLogic; the version box
+// (FormMouseUp) and the close (FormClose) go through toolkit::SetUpMainWindow.
 class TfmMain : public QWidget {
     Q_OBJECT
 
@@ -34,8 +35,9 @@ class TfmMain : public QWidget {
     explicit TfmMain(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    // The start-up sequence; runs once the window is first shown or activated, and after a
-    // save in the settings dialog.
+    // The start-up: the settings, the tables (built or imported with "NEW"), the site of the
+    // command line, then the list or the site picker. It runs when the window first shows
+    // or activates, and again after a save in the settings dialog.
     void FormActivate();
     // Whether the start-up has run since the window came up, and how many times it ran.
     bool startedUp() const { return startUps_ > 0; }
@@ -54,11 +56,6 @@ class TfmMain : public QWidget {
 
     MainWindowLogic& logic() { return logic_; }
     const std::vector<std::string>& rowList() const { return rows_; }
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;  // FormMouseUp
-    void closeEvent(QCloseEvent* event) override;         // FormClose
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();

@@ -36,7 +36,6 @@ TEST_F(StartupSettings, FirstRunWritesWaterbookIniWithItsDefaults) {
     toolkit::test_support::WorkingFolder working(folder.string());
     toolkit::SetDecimalSeparator(',');
     MainWindowState state;
-    state.lists.rows = {"left over"};
     state.lists.log = {"left over"};
 
     RunSettingsSteps(state);
@@ -52,7 +51,6 @@ TEST_F(StartupSettings, FirstRunWritesWaterbookIniWithItsDefaults) {
     EXPECT_EQ(state.centralServer.host, kCentralServerHost);
     EXPECT_EQ(state.centralServer.catalogue, "TRP");
     EXPECT_EQ(toolkit::DecimalSeparator(), '.');
-    EXPECT_TRUE(state.lists.rows.empty());
     EXPECT_TRUE(state.lists.log.empty());
 }
 

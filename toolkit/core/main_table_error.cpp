@@ -1,0 +1,14 @@
+#include "toolkit/core/main_table_error.h"
+
+#include "toolkit/core/table_errors.h"
+
+namespace toolkit {
+
+void ReportMainTableError(const storage::DbfError& error, bool& tableReady) {
+    ShowEngineError(error);
+    if (error.kind() == storage::DbfErrorKind::Corrupt) {
+        tableReady = false;
+    }
+}
+
+}  // namespace toolkit

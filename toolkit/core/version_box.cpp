@@ -1,0 +1,27 @@
+#include "toolkit/core/version_box.h"
+
+#include "storage/dbf/dbf_error.h"
+#include "toolkit/core/table_errors.h"
+#include "toolkit/core/table_slots.h"
+
+namespace toolkit {
+
+std::string VersionBoxText(int slot, const std::string& path, const std::string& tag,
+                           const std::function<std::string(bool open)>& read) {
+    const int previous = SelectSlot(slot);
+    std::string text;
+    try {
+        text = read(OpenTable(path, tag));
+    } catch (const storage::DbfError& error) {
+        ShowEngineError(error);
+        text = read(false);
+    }
+    SelectSlot(slot);
+    if (SlotTable(slot) != nullptr) {
+        CloseTable();
+    }
+    SelectSlot(previous);
+    return text;
+}
+
+}  // namespace toolkit

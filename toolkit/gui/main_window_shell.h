@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSize>
+
+#include <functional>
+#include <string>
+
+#include "toolkit/core/list_export_table.h"
+
+class QWidget;
+
+// What both programs' main windows do around their own controls: they grow with the list,
+// carry the list commands, show the version box on a right click over their free area, run
+// their closing work once, stand in the middle of the screen and run their start-up once
+// they are first shown.
+namespace toolkit {
+
+class StartUpTrigger;
+
+struct MainWindowShell {
+    const char* title = "";   // UTF-8
+    QWidget* list = nullptr;  // the main list: it takes the space the window grows by
+    QSize design;             // the design size, also the window's minimum
+    int rightFrom = 0;        // controls below the list from here on keep to the right edge
+    std::function<ListExportTable()> listTable;  // the list as shown, for Ctrl+S and Ctrl+P
+    std::function<std::string()> versionText;    // the version box's text (Windows-1251)
+    std::function<void()> closing;               // the first close of the window, however it comes
+    std::function<void()> startUp;               // the window's start-up (FormActivate)
+};
+
+// Names the window "fmMain" and gives it its title. Call once every control stands at its
+// place in the design. The returned trigger belongs
+// to `window`; the start-up marks it done when it runs some other way.
+StartUpTrigger* SetUpMainWindow(QWidget& window, MainWindowShell shell);
+
+}  // namespace toolkit
