@@ -299,9 +299,7 @@ void TfmMain::BVHUClick(QObject* sender) {
     if (sender == BxVHU) {
         logic_.setSiteText({});
         EVHU->clear();
-        filling_ = true;
-        model_->setStringList({});
-        filling_ = false;
+        setRows({}, {});  // the row list goes with the lines: search and export see no rows
         clearListNotes();
         return;
     }

@@ -409,6 +409,11 @@ TEST_F(MainWindowGui, SitePickerFindsRefusesGroupsAndChoosesASite) {
     EXPECT_TRUE(Child<QLineEdit>(window.get(), "EVHU")->text().isEmpty());
     EXPECT_TRUE(Rows(window.get()).empty());
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+    // the rows went with the lines: a search finds nothing of the emptied list
+    Child<QLineEdit>(window.get(), "EP")->setText(QString::fromUtf8("Преголя"));
+    QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+    EXPECT_EQ(toolkit::fromQString(Child<QLabel>(window.get(), "Linf")->text()),
+              cp1251("Строка не найдена!"));
 }
 
 TEST_F(MainWindowGui, SettingsDialogTestsRebuildsSavesAndRestarts) {
