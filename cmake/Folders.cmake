@@ -1,4 +1,5 @@
-# Helpers that let each folder own its sources without editing a shared list.
+# Helpers that let each folder own its sources without editing a shared list, and that give
+# each target the headers of the layers it uses and no others.
 
 # wd_sources(VAR dir...) collects the .cpp files of the given folders (not recursive),
 # leaving out tests and fuzz targets.
@@ -11,12 +12,53 @@ function(wd_sources var)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
+# wd_headers(TARGET SCOPE FOLDER...) lets TARGET (and, with PUBLIC or INTERFACE, the targets
+# that link it) include the headers of the given folders of the repository, named from the
+# repository root as everywhere: #include "waterbook/core/site_tree.h". A header of any
+# other folder is not found. Each folder has an include root of its own in the build tree,
+# holding nothing but a link to the folder.
+function(wd_headers target scope)
+  foreach(folder IN LISTS ARGN)
+    string(REPLACE "/" "_" root_name ${folder})
+    set(root ${PROJECT_BINARY_DIR}/include/${root_name})
+    if(NOT IS_SYMLINK ${root}/${folder})
+      get_filename_component(parent ${root}/${folder} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} RESULT failed SYMBOLIC)
+      if(failed)
+        # A system that refuses symbolic links (Windows without the right to make them)
+        # builds from the repository root, without the check.
+        set(root ${PROJECT_SOURCE_DIR})
+      endif()
+    endif()
+    target_include_directories(${target} ${scope} ${root})
+  endforeach()
+endfunction()
+
+# wd_library(NAME FOLDER [EXCLUDE FILE...]) makes a static library of the sources of FOLDER
+# (beside the calling CMakeLists.txt) but the excluded ones, whose users may include the
+# folder's headers.
+function(wd_library name folder)
+  cmake_parse_arguments(L "" "" "EXCLUDE" ${ARGN})
+  wd_sources(sources ${folder})
+  foreach(file IN LISTS L_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${file})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  wd_warnings(${name})
+  file(RELATIVE_PATH base ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  wd_headers(${name} PUBLIC ${base}/${folder})
+endfunction()
+
 # wd_test(NAME SOURCES... LIBS ...) builds one GoogleTest executable and registers its
-# tests with CTest. Tests run from a fresh temporary folder of their own.
+# tests with CTest. Tests run from a fresh temporary folder of their own. A test includes
+# the headers of its own folder and of the libraries it links.
 function(wd_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   wd_warnings(${name})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  wd_headers(${name} PRIVATE ${folder})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     WD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" WD_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -31,27 +73,4 @@ function(wd_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${test_env}")
-endfunction()
-
-# wd_library(NAME SOURCES...) makes a static library of the sources, or an interface
-# library while a folder has no sources yet, so that targets can link it either way.
-function(wd_library name)
-  if(ARGN)
-    add_library(${name} STATIC ${ARGN})
-    wd_warnings(${name})
-    set_target_properties(${name} PROPERTIES WD_KIND STATIC)
-  else()
-    add_library(${name} INTERFACE)
-    set_target_properties(${name} PROPERTIES WD_KIND INTERFACE)
-  endif()
-endfunction()
-
-# wd_link(NAME LIBS...) links public dependencies whatever kind of library NAME is.
-function(wd_link name)
-  get_target_property(kind ${name} WD_KIND)
-  if(kind STREQUAL "INTERFACE")
-    target_link_libraries(${name} INTERFACE ${ARGN})
-  else()
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  endif()
 endfunction()

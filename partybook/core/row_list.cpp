@@ -38,7 +38,8 @@ void RowList::append(const WaterUser& user) {
         text_ += text;
     }
     entries_.push_back(entry);
-    keys_.clear();
+    innKeys_.clear();
+    nameKeys_.clear();
 }
 
 std::string_view RowList::field(const Entry& entry, std::size_t index) const {
@@ -85,23 +86,25 @@ std::string RowList::visibleLine(std::size_t index) const {
 }
 
 void RowList::makeSortKeys() {
-    if (keys_.size() == entries_.size()) {
+    if (innKeys_.size() == entries_.size()) {
         return;
     }
-    keys_.clear();
-    keys_.reserve(entries_.size());
+    innKeys_.clear();
+    nameKeys_.clear();
+    innKeys_.reserve(entries_.size());
+    nameKeys_.reserve(entries_.size());
     for (const auto& entry : entries_) {
-        keys_.push_back({toolkit::RussianSortKey(field(entry, kInnField)),
-                         toolkit::RussianSortKey(field(entry, kNameField))});
+        innKeys_.add(field(entry, kInnField));
+        nameKeys_.add(field(entry, kNameField));
     }
 }
 
 bool RowList::before(std::size_t a, std::size_t b, RowOrder order) const {
-    const auto& first = order == RowOrder::ByName ? &SortKeys::name : &SortKeys::inn;
-    const auto& second = order == RowOrder::ByName ? &SortKeys::inn : &SortKeys::name;
-    int result = (keys_[a].*first).compare(keys_[b].*first);
+    const auto& first = order == RowOrder::ByName ? nameKeys_ : innKeys_;
+    const auto& second = order == RowOrder::ByName ? innKeys_ : nameKeys_;
+    int result = first.compare(a, b);
     if (result == 0) {
-        result = (keys_[a].*second).compare(keys_[b].*second);
+        result = second.compare(a, b);
     }
     if (result == 0) {
         // Everything after INN and name decides only between rows equal in both.
@@ -120,15 +123,13 @@ void RowList::sort(RowOrder order) {
     std::stable_sort(positions.begin(), positions.end(),
                      [&](std::size_t a, std::size_t b) { return before(a, b, order); });
     std::vector<Entry> entries;
-    std::vector<SortKeys> keys;
     entries.reserve(entries_.size());
-    keys.reserve(keys_.size());
     for (std::size_t position : positions) {
         entries.push_back(entries_[position]);
-        keys.push_back(std::move(keys_[position]));
     }
     entries_ = std::move(entries);
-    keys_ = std::move(keys);
+    innKeys_.reorder(positions);
+    nameKeys_.reorder(positions);
 }
 
 }  // namespace partybook

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCollatorSortKey>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "partybook/core/water_user.h"
+#include "toolkit/qt/russian_collation.h"
 
 // The row list of the main window: one row (row_layout.h) per listed record, in the order
 // the list box shows them, and the two orders of `CBsort`:
@@ -50,11 +50,6 @@ class RowList {
         std::array<std::uint8_t, kFields> lengths;  // of each field without its padding
     };
 
-    struct SortKeys {
-        QCollatorSortKey inn;
-        QCollatorSortKey name;
-    };
-
     std::string_view field(const Entry& entry, std::size_t field) const;
     void layOut(const Entry& entry, std::string& row, std::size_t width) const;
     void makeSortKeys();
@@ -62,7 +57,9 @@ class RowList {
 
     std::string text_;
     std::vector<Entry> entries_;
-    std::vector<SortKeys> keys_;  // empty until the first sort, then one per entry
+    // Empty until the first sort, then one key per entry.
+    toolkit::RussianSortKeys innKeys_;
+    toolkit::RussianSortKeys nameKeys_;
 };
 
 }  // namespace partybook

@@ -1,5 +1,8 @@
 #include "toolkit/qt/russian_collation.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -19,8 +22,7 @@ std::array<char16_t, 256> BuildCharacterTable() {
     return table;
 }
 
-}  // namespace
-
+// The collator of the process (the programs have one thread).
 const QCollator& RussianCollator() {
     static const QCollator collator = [] {
         QCollator result(QLocale(QLocale::Russian, QLocale::Russia));
@@ -31,6 +33,7 @@ const QCollator& RussianCollator() {
     return collator;
 }
 
+// A Windows-1251 text as the collator takes it.
 QString CollationText(std::string_view cp1251) {
     static const std::array<char16_t, 256> table = BuildCharacterTable();
     QString text(static_cast<qsizetype>(cp1251.size()), Qt::Uninitialized);
@@ -41,24 +44,82 @@ QString CollationText(std::string_view cp1251) {
     return text;
 }
 
+}  // namespace
+
 int CompareRussian(std::string_view a, std::string_view b) {
     return RussianCollator().compare(CollationText(a), CollationText(b));
 }
 
-QCollatorSortKey RussianSortKey(std::string_view cp1251) {
-    return RussianCollator().sortKey(CollationText(cp1251));
+struct RussianSortKeys::Keys {
+    std::vector<QCollatorSortKey> list;
+};
+
+RussianSortKeys::RussianSortKeys() = default;
+
+RussianSortKeys::RussianSortKeys(const RussianSortKeys& other)
+    : keys_(other.keys_ ? std::make_unique<Keys>(*other.keys_) : nullptr) {}
+
+RussianSortKeys::RussianSortKeys(RussianSortKeys&& other) noexcept = default;
+
+RussianSortKeys& RussianSortKeys::operator=(const RussianSortKeys& other) {
+    if (this != &other) {
+        keys_ = other.keys_ ? std::make_unique<Keys>(*other.keys_) : nullptr;
+    }
+    return *this;
+}
+
+RussianSortKeys& RussianSortKeys::operator=(RussianSortKeys&& other) noexcept = default;
+
+RussianSortKeys::~RussianSortKeys() = default;
+
+std::size_t RussianSortKeys::size() const {
+    return keys_ ? keys_->list.size() : 0;
+}
+
+void RussianSortKeys::reserve(std::size_t count) {
+    if (!keys_) {
+        keys_ = std::make_unique<Keys>();
+    }
+    keys_->list.reserve(count);
+}
+
+void RussianSortKeys::clear() {
+    keys_.reset();
+}
+
+void RussianSortKeys::add(std::string_view cp1251) {
+    if (!keys_) {
+        keys_ = std::make_unique<Keys>();
+    }
+    keys_->list.push_back(RussianCollator().sortKey(CollationText(cp1251)));
+}
+
+int RussianSortKeys::compare(std::size_t a, std::size_t b) const {
+    return keys_->list[a].compare(keys_->list[b]);
+}
+
+void RussianSortKeys::reorder(const std::vector<std::size_t>& order) {
+    if (!keys_) {
+        return;
+    }
+    std::vector<QCollatorSortKey> reordered;
+    reordered.reserve(order.size());
+    for (std::size_t position : order) {
+        reordered.push_back(std::move(keys_->list[position]));
+    }
+    keys_->list = std::move(reordered);
 }
 
 std::vector<std::size_t> RussianOrder(const std::vector<std::string>& texts) {
-    std::vector<QCollatorSortKey> keys;
+    RussianSortKeys keys;
     keys.reserve(texts.size());
     for (const std::string& text : texts) {
-        keys.push_back(RussianSortKey(text));
+        keys.add(text);
     }
     std::vector<std::size_t> order(texts.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int byKey = keys[a].compare(keys[b]);
+        const int byKey = keys.compare(a, b);
         if (byKey != 0) {
             return byKey < 0;
         }

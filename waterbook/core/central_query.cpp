@@ -3,14 +3,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "storage/text/code_page.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/text_helpers.h"
+#include "toolkit/core/utf16_text.h"
 
 namespace waterbook {
 namespace {
@@ -18,14 +17,13 @@ namespace {
 constexpr SQLULEN kLoginTimeoutSeconds = 30;
 
 std::string FromUtf16(const SQLWCHAR* text, std::size_t length) {
-    const QString value =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(text), static_cast<qsizetype>(length));
-    return storage::text::utf8ToCp1251(value.toUtf8().toStdString());
+    return toolkit::Utf16ToCp1251(std::u16string(text, text + length));
 }
 
+// The text ended by a zero, as the wide calls take it.
 std::vector<SQLWCHAR> ToUtf16(const std::string& cp1251Text) {
-    const QString value = QString::fromUtf8(storage::text::cp1251ToUtf8(cp1251Text));
-    std::vector<SQLWCHAR> result(value.utf16(), value.utf16() + value.size());
+    const std::u16string value = toolkit::Cp1251ToUtf16(cp1251Text);
+    std::vector<SQLWCHAR> result(value.begin(), value.end());
     result.push_back(0);
     return result;
 }

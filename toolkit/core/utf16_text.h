@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Texts for the interfaces that speak UTF-16 (ODBC's wide calls), to and from the
+// Windows-1251 texts the system keeps in memory.
+namespace toolkit {
+
+// A character outside code page 1251, and a surrogate without its partner, become "?".
+std::string Utf16ToCp1251(std::u16string_view text);
+
+std::u16string Cp1251ToUtf16(std::string_view text);
+
+}  // namespace toolkit
