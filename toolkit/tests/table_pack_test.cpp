@@ -23,23 +23,12 @@ using table_test::makeWaterTable;
 using table_test::rowsOf;
 using table_test::runTool;
 using table_test::tagsOf;
+using table_test::workFiles;
 using test_support::TempFolder;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kCompared = {"ID", "NAME", "RUS"};
 const std::string kTags = "IND|ID;NM|NAME;";
-
-std::vector<std::string> workFiles(const std::string& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("_pk", 0) == 0) {
-            found.push_back(name);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 class Pack : public ::testing::Test {
   protected:

@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -233,6 +235,19 @@ inline int runTool(const std::vector<std::string>& words, std::chrono::microseco
 inline std::uint32_t fromEnvironment(const char* name, std::uint32_t fallback) {
     const char* value = std::getenv(name);
     return value != nullptr && *value ? static_cast<std::uint32_t>(std::atol(value)) : fallback;
+}
+
+// The work files of packs and index rebuilds ("_pk…") in `folder`, sorted.
+inline std::vector<std::string> workFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("_pk", 0) == 0) {
+            found.push_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace toolkit::table_test
