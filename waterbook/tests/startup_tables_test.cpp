@@ -16,6 +16,7 @@
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_restructure.h"
 #include "toolkit/core/table_slots.h"
+#include "toolkit/tests/table_test_support.h"
 #include "waterbook/core/command_line.h"
 #include "waterbook/core/startup_tables.h"
 #include "waterbook/core/water_body_table.h"
@@ -212,8 +213,7 @@ TEST_F(StartupTables, OpensTheTableAfterAnUpgradeWasKilledAtAnyStep) {
             }
         }
         fixture_.writeWaterBodies(Rows(count));
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const pid_t child = toolkit::table_test::startChild([&] {
             toolkit::SetRestructureHook([killing](RestructureStep s) {
                 if (s == killing) {
                     ::raise(SIGKILL);
@@ -222,11 +222,9 @@ TEST_F(StartupTables, OpensTheTableAfterAnUpgradeWasKilledAtAnyStep) {
             toolkit::RecordingUi quiet;
             toolkit::ScopedUi scoped(quiet);
             std::string fieldList = kFieldList;
-            toolkit::MaintainTable(4, tablePath, fieldList, "", "", true, true);
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+            return toolkit::MaintainTable(4, tablePath, fieldList, "", "", true, true);
+        });
+        const int status = toolkit::table_test::waitChild(child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         ui_.clear();
         EXPECT_EQ(Run(), TableStepsResult::Refresh);
