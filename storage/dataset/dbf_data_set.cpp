@@ -1,6 +1,5 @@
 #include "storage/dataset/dbf_data_set.h"
 
-#include "storage/dataset/data_set_handler.h"
 #include "storage/dataset/dbf_aliases.h"
 #include "storage/dbf/dbf_error.h"
 #include "storage/platform/file_names.h"
@@ -158,7 +157,7 @@ void DbfDataSet::Open() {
         throw DbfError(DbfErrorKind::NotFound, formatMessage("Cannot find file %s", {path}),
                        context);
     }
-    auto handler = std::make_unique<DataSetHandler>(path, !exclusive_, !readOnly_, lockProtocol_);
+    auto handler = std::make_unique<DbfHandler>(path, !exclusive_, !readOnly_, lockProtocol_);
     handler->setAutoFlush(autoFlush_);
     handler->setUseDeleted(useDeleted_);
     handler->setUserNumber(userId_);

@@ -13,8 +13,6 @@
 
 namespace storage {
 
-class DataSetHandler;
-
 enum class DbfDataSetState { Inactive, Browse, Edit, Insert };
 
 // Long work reported through OnStatus. `phase` of an index build: 1 while the records
@@ -168,7 +166,7 @@ class DbfDataSet {
     std::string encryptionKey_;
     DbfStatusEvent onStatus_;
 
-    std::unique_ptr<DataSetHandler> handler_;
+    std::unique_ptr<DbfHandler> handler_;
     mdx::MdxIndexSet* indexSet_ = nullptr;  // owned by the handler
     std::vector<DbfFieldDefinition> fieldDefs_;
     std::vector<DbfField> fields_;

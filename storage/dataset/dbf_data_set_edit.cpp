@@ -2,7 +2,6 @@
 // Append prepares a blank record that Post adds at the end of the table; Delete marks the
 // current record at once and moves to the next visible one (the previous one at the end).
 
-#include "storage/dataset/data_set_handler.h"
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dbf/dbf_error.h"
 

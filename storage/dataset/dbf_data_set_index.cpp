@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "storage/dataset/data_set_handler.h"
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dataset/index_file_list.h"
 #include "storage/dbf/dbf_error.h"

@@ -1,7 +1,6 @@
 // Pack and Zap through the dataset. Both need the table exclusively; the handler refuses
 // a shared table with "%s requires full access to file %s" before touching anything.
 
-#include "storage/dataset/data_set_handler.h"
 #include "storage/dataset/dbf_data_set.h"
 
 namespace storage {

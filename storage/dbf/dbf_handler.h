@@ -55,6 +55,10 @@ class DbfHandler : public DbfFieldLayer {
     // copy of the record is brought up to date): what a change of the record starts from,
     // so that it never writes back an older image over another program's change.
     void reread(std::uint32_t n);
+    // Reads record n into a buffer of the caller's own without moving the current record
+    // (through the read-ahead buffer when it is on): "Error on Read of file %s" when the
+    // file does not hold it whole.
+    void readRecordInto(std::uint32_t n, char* into) { readRecordAt(n, into); }
 
     // Checks a record number that the current tag gave (1 to the record count, counted
     // again when beyond it): any other number means the index is damaged, reported by
