@@ -4,7 +4,7 @@ namespace storage {
 
 DbfDirectTable::DbfDirectTable(const std::string& fileName, bool shared, bool readWrite,
                                const std::string& key)
-    : table_(std::make_unique<DbfFieldLayer>(fileName, shared, readWrite)) {
+    : table_(std::make_unique<DbfTable>(fileName, shared, readWrite)) {
     table_->open(key);
     table_->go(kDbfGoTop);
 }

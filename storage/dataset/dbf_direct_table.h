@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "storage/dbf/dbf_field_layer.h"
+#include "storage/dbf/dbf_table.h"
 
 namespace storage {
 
@@ -26,7 +26,7 @@ class DbfDirectTable {
   private:
     const DbfFieldDef* field(std::size_t n) const;
 
-    std::unique_ptr<DbfFieldLayer> table_;
+    std::unique_ptr<DbfTable> table_;
 };
 
 }  // namespace storage

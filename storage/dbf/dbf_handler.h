@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "storage/dbf/dbf_field_layer.h"
+#include "storage/dbf/dbf_field_codec.h"
 #include "storage/dbf/dbf_index_set.h"
 #include "storage/dbf/dbf_read_ahead.h"
+#include "storage/dbf/dbf_table.h"
 #include "storage/platform/os_file.h"
 
 namespace storage {
@@ -24,9 +27,9 @@ using DbfRecordFilter = std::function<bool(std::uint32_t recordNumber, const cha
 // files (through DbfIndexSet), deleted records hidden unless use-deleted is on, the
 // read-ahead buffer of natural-order reading, and the maintenance operations pack and
 // zap. go() and skip() move over visible records only.
-class DbfHandler : public DbfFieldLayer {
+class DbfHandler : public DbfTable {
   public:
-    using DbfFieldLayer::DbfFieldLayer;
+    using DbfTable::DbfTable;
     ~DbfHandler() override;
 
     // Opens the table (read-ahead off until natural order is selected).
@@ -67,6 +70,38 @@ class DbfHandler : public DbfFieldLayer {
     // they were, and the caller takes its step again in the new ones.
     bool checkIndexedRecord(std::uint32_t n);
 
+    // Fields of the current record image, numbered from 1 in descriptor order, read and
+    // written through the field codec (dbf_field_codec.h, which says what each does).
+    std::size_t fieldNumber(std::string_view name) const { return findDbfField(fields(), name); }
+    // As fieldNumber, but "There is no field name %s" when absent.
+    std::size_t requireField(std::string_view name) const;
+    // "There is no field name %s" for a number outside 1..fieldCount.
+    const DbfFieldDef& field(std::size_t number) const {
+        if (number - 1 < fieldCount()) {
+            return fields()[number - 1];
+        }
+        raiseNoField(number);
+    }
+    std::string_view rawText(std::size_t number) const;
+    std::string text(std::size_t number) const { return std::string(textView(number)); }
+    // As text(), as a view into the current record image (valid until it changes).
+    std::string_view textView(std::size_t number) const {
+        return dbfFieldText(recordBuffer(), field(number));
+    }
+    double number(std::size_t number) const;
+    std::optional<DbfDate> date(std::size_t number) const;
+    bool logical(std::size_t number) const;
+    // The setters mark the field changed.
+    void setText(std::size_t number, std::string_view text);
+    void setNumber(std::size_t number, double value);
+    void setDate(std::size_t number, const std::optional<DbfDate>& date);
+    void setLogical(std::size_t number, bool value);
+    // Blanks the current record image (blankDbfRecord); every field counts as changed.
+    void blankRecord();
+    // Marks the current record deleted / live and writes it (nothing when already so).
+    void markDeleted();
+    void recall();
+
     // Natural order: switches the read-ahead buffer on (when allowed).
     void selectNaturalOrder();
     bool readAheadOn() const { return readAheadOn_; }
@@ -100,6 +135,10 @@ class DbfHandler : public DbfFieldLayer {
     bool indexFilesOpen() const override { return indexSet_ != nullptr; }
 
   private:
+    DbfFieldSite fieldSite() const { return {fileName(), recordNumber(), version()}; }
+    [[noreturn]] void raiseNoField(std::size_t number) const;
+    // Sets the deletion flag of the current record to `flag` and writes it when it changes.
+    void setDeletionFlag(char flag);
     bool ordered() const { return indexSet_ && indexSet_->hasCurrentTag(); }
     // One step in the current order; false at the end in that direction.
     bool step(std::int32_t code);
