@@ -235,14 +235,9 @@ bool DbfDiskFile::hasFullAccess() const {
     return !shared_ || (lockCount_ > 0 && lockOffset_ == 0 && lockLength_ == kWholeFileLockLength);
 }
 
-void DbfDiskFile::requireFullAccess(const char* operation) const {
-    if (!hasFullAccess() || !readWrite_) {
-        DbfErrorContext context;
-        context.file = fileName_;
-        throw DbfError(DbfErrorKind::State,
-                       formatMessage("%s requires full access to file %s", {operation, fileName_}),
-                       std::move(context));
-    }
+bool DbfDiskFile::nameStandsForAnotherFile() const {
+    const auto named = platform::stampOfPath(fileName_);
+    return named && !named->sameFile(file_.stamp());  // none for a moment: not another
 }
 
 }  // namespace storage

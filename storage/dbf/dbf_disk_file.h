@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/dbf/dbf_record_file.h"
 #include "storage/platform/file_mapping.h"
 #include "storage/platform/os_file.h"
 
 namespace storage {
 
-// One open file of the engine: reads and writes at byte offsets, flush, truncate, rename,
-// and at most one locked byte range at a time (with a count, so that the same range may
-// be locked again by nested work). A shared file (others may open it too) locks through
+// One open file of the engine (a DbfRecordFile of the shared folder), which can also be
+// created and renamed. A shared file (others may open it too) locks through
 // the operating system; an exclusive one has the file to itself, so its locks succeed
 // without touching the file. Every open DbfDiskFile is listed in DbfFileRegistry.
 //
@@ -34,62 +34,57 @@ namespace storage {
 // be made (a network file system, no address space) every read goes to the file. A table
 // opened exclusively checks the size only when it is opened: records it appends itself
 // are read at their offsets until it is opened again.
-class DbfDiskFile {
+class DbfDiskFile final : public DbfRecordFile {
   public:
     // `name` is made a full path unless it already is one.
     DbfDiskFile(std::string name, bool shared, bool readWrite);
-    virtual ~DbfDiskFile();
+    ~DbfDiskFile() override;
     DbfDiskFile(const DbfDiskFile&) = delete;
     DbfDiskFile& operator=(const DbfDiskFile&) = delete;
 
-    const std::string& fileName() const { return fileName_; }
+    const std::string& fileName() const override { return fileName_; }
     bool existedAtStart() const { return existedAtStart_; }
-    bool shared() const { return shared_; }
-    bool readWrite() const { return readWrite_; }
-    bool isOpen() const { return file_.isOpen(); }
+    bool shared() const override { return shared_; }
+    bool readWrite() const override { return readWrite_; }
+    bool isOpen() const override { return file_.isOpen(); }
 
     // Opens the existing file: "File %s could not be found", "Access denied to file %s"
     // (also while another open of the file is incompatible with this one).
-    void openFile();
+    void openFile() override;
     // Makes the file empty (creating it) and opens it. "Could not create file %s", also
     // while another program has it open.
     void createFile();
     // Releases a lock still held, leaves the registry and closes. Never throws.
-    void closeFile() noexcept;
+    void closeFile() noexcept override;
 
-    std::uint64_t fileSize() const;
+    std::uint64_t fileSize() const override;
     // fileSize() with the rest of what the same fstat tells (platform::FileStamp).
-    platform::FileStamp fileStamp() const;
-    std::size_t readBytes(std::uint64_t offset, void* buffer, std::size_t length) const;
+    platform::FileStamp fileStamp() const override;
+    std::size_t readBytes(std::uint64_t offset, void* buffer, std::size_t length) const override;
     // Reads like readBytes, through the mapping where it may (see above).
-    std::size_t readMapped(std::uint64_t offset, void* buffer, std::size_t length);
+    std::size_t readMapped(std::uint64_t offset, void* buffer, std::size_t length) override;
     // The bytes the mapping covers now; 0 when there is none.
     std::uint64_t mappedLength() const { return mapping_.length(); }
-    void writeBytes(std::uint64_t offset, const void* buffer, std::size_t length);
-    void flushFile();
+    void writeBytes(std::uint64_t offset, const void* buffer, std::size_t length) override;
+    void flushFile() override;
     // Needs full access ("%s requires full access to file %s" with "Truncate").
-    void truncateFile(std::uint64_t size);
+    void truncateFile(std::uint64_t size) override;
     // Closes the file ("Error in Close of file %s") and renames it ("Error on Rename of
     // file %s"); the object then names the new file (closed).
     void renameFile(const std::string& newName);
 
-    bool lock(std::uint64_t offset, std::uint64_t length);
+    bool lock(std::uint64_t offset, std::uint64_t length) override;
     bool lockWholeFile();
-    void unlock();
+    void unlock() override;
     // Unlocks whatever count is held (closing, program end).
     void unlockAll() noexcept;
-    int lockCount() const { return lockCount_; }
-    bool hasFullAccess() const;
+    int lockCount() const override { return lockCount_; }
+    bool hasFullAccess() const override;
+    bool nameStandsForAnotherFile() const override;
     bool writtenSinceFlush() const { return written_; }
-
-    // Raises "%s requires full access to file %s" with `operation` unless hasFullAccess().
-    void requireFullAccess(const char* operation) const;
 
     // Full path of `name` against the current directory, unless it is one already.
     static std::string normalizeName(const std::string& name);
-
-  protected:
-    platform::OsFile& osFile() { return file_; }
 
   private:
     void dropMapping() noexcept;

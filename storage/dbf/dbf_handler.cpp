@@ -66,7 +66,7 @@ void DbfHandler::readRecordAt(std::uint32_t n, char* into) {
         DbfTable::readRecordAt(n, into);
         return;
     }
-    if (!readAhead_.read(*this, n, into)) {
+    if (!readAhead_.read(file(), n, into)) {
         DbfTable::readRecordAt(n, into);  // raises the read error
     }
 }

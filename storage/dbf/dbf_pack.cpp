@@ -64,7 +64,7 @@ bool DbfHandler::lockWholeWithRetry() {
 
 void DbfHandler::copyRecords(platform::OsFile& copy, bool keepLive) {
     std::vector<std::uint8_t> head(headerLength());
-    if (readBytes(0, head.data(), head.size()) != head.size()) {
+    if (file().readBytes(0, head.data(), head.size()) != head.size()) {
         DbfErrorContext context;
         context.file = fileName();
         throw DbfError(DbfErrorKind::Corrupt,
@@ -120,7 +120,7 @@ DbfRecordScan DbfHandler::keptRecordScan(bool keepLive) {
 }
 
 void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
-    requireFullAccess(operation);
+    file().requireFullAccess(operation);
     recoverAbandonedPacks(fileName());
     const bool useDeletedBefore = useDeleted_;
     DbfRecordFilter filterBefore = std::move(filter_);
@@ -169,7 +169,7 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         restore();
         throw;
     }
-    closeFile();
+    file().closeFile();
     try {
         if (indexSet_) {
             indexSet_->commitRebuild();  // S4 -> S5

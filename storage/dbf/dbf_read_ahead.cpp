@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/dbf/dbf_disk_file.h"
+#include "storage/dbf/dbf_record_file.h"
 
 namespace storage {
 
@@ -15,7 +15,7 @@ void DbfReadAhead::configure(std::uint64_t firstRecordOffset, std::uint32_t reco
     count_ = 0;
 }
 
-bool DbfReadAhead::read(const DbfDiskFile& file, std::uint32_t n, char* into) {
+bool DbfReadAhead::read(const DbfRecordFile& file, std::uint32_t n, char* into) {
     const bool inside = count_ > 0 && n >= first_ && n < first_ + count_;
     if (!inside || n == first_ + count_ - 1) {
         const std::uint64_t offset = firstOffset_ + std::uint64_t{n - 1} * recordLength_;

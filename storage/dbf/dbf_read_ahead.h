@@ -6,7 +6,7 @@
 
 namespace storage {
 
-class DbfDiskFile;
+class DbfRecordFile;
 
 // The read-ahead window of natural-order reading: 32768 bytes rounded down to whole
 // records (at least one). A record outside the window, or the window's last record,
@@ -18,7 +18,7 @@ class DbfReadAhead {
 
     void configure(std::uint64_t firstRecordOffset, std::uint32_t recordLength);
     // Copies record n (from 1) into `into`; false when the file holds no complete record n.
-    bool read(const DbfDiskFile& file, std::uint32_t n, char* into);
+    bool read(const DbfRecordFile& file, std::uint32_t n, char* into);
     // Keeps the window in step with a record written to the file.
     void written(std::uint32_t n, const char* from);
     void clear() { count_ = 0; }

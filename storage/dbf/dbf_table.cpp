@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "storage/dbf/dbf_disk_file.h"
 #include "storage/dbf/dbf_error.h"
 
 namespace storage {
@@ -27,14 +28,18 @@ constexpr auto kHeaderLockLongestPause = std::chrono::milliseconds(50);
 }  // namespace
 
 DbfTable::DbfTable(const std::string& name, bool shared, bool readWrite, DbfLockProtocol protocol)
-    : DbfDiskFile(withTableExtension(name), shared, readWrite), protocol_(protocol) {}
+    : DbfTable(std::make_unique<DbfDiskFile>(withTableExtension(name), shared, readWrite),
+               protocol) {}
+
+DbfTable::DbfTable(std::unique_ptr<DbfRecordFile> file, DbfLockProtocol protocol)
+    : file_(std::move(file)), protocol_(protocol) {}
 
 DbfTable::~DbfTable() {
     close();
 }
 
 void DbfTable::open(const std::string& key) {
-    openFile();
+    file_->openFile();
     try {
         readHead();
         if (layout_.encrypted) {
@@ -59,7 +64,7 @@ void DbfTable::open(const std::string& key) {
                 context);
         }
     } catch (...) {
-        closeFile();
+        file_->closeFile();
         throw;
     }
     own_.assign(layout_.recordLength + 1, ' ');
@@ -77,19 +82,19 @@ void DbfTable::open(const std::string& key) {
 
 void DbfTable::readHead() {
     std::uint8_t head[kDbfHeaderSize];
-    const std::size_t got = readBytes(0, head, sizeof head);
+    const std::size_t got = file_->readBytes(0, head, sizeof head);
     DbfTableLayout layout = decodeDbfHeader(std::span(head, got), fileName());
     std::vector<std::uint8_t> area(descriptorAreaLength(layout));
-    const std::size_t areaGot = readBytes(kDbfHeaderSize, area.data(), area.size());
+    const std::size_t areaGot = file_->readBytes(kDbfHeaderSize, area.data(), area.size());
     decodeDbfDescriptors(layout, std::span(area.data(), areaGot), fileName());
     layout_ = std::move(layout);
     header_ = layout_.header;
     flags_ = layout_.flags;
-    recordCount_ = recordCountFromSize(fileSize(), layout_);
+    recordCount_ = recordCountFromSize(file_->fileSize(), layout_);
 }
 
 void DbfTable::reloadAfterReplace() {
-    openFile();
+    file_->openFile();
     readHead();
     current_ = 0;
     eof_ = false;
@@ -109,7 +114,7 @@ void DbfTable::close() noexcept {
     } catch (const DbfError&) {
         // closing goes on; the count is recomputed from the file size by every reader
     }
-    closeFile();
+    file_->closeFile();
 }
 
 void DbfTable::setTableFlags(std::uint8_t flags) {
@@ -139,7 +144,7 @@ void DbfTable::raiseRecordNumber(std::int64_t n) const {
 }
 
 void DbfTable::readRecordAt(std::uint32_t n, char* into) {
-    if (readMapped(recordOffset(n), into, layout_.recordLength) != layout_.recordLength) {
+    if (file_->readMapped(recordOffset(n), into, layout_.recordLength) != layout_.recordLength) {
         DbfErrorContext context;
         context.file = fileName();
         context.offset = recordOffset(n);
@@ -154,9 +159,9 @@ void DbfTable::writeRecordAt(std::uint32_t n, const char* from, bool withEndMark
         // the record and the end mark in one write (buffer_ has room for the mark)
         std::vector<char> image(from, from + layout_.recordLength);
         image.push_back(static_cast<char>(kDbfEndOfFile));
-        writeBytes(recordOffset(n), image.data(), image.size());
+        file_->writeBytes(recordOffset(n), image.data(), image.size());
     } else {
-        writeBytes(recordOffset(n), from, layout_.recordLength);
+        file_->writeBytes(recordOffset(n), from, layout_.recordLength);
     }
 }
 
@@ -232,9 +237,8 @@ bool DbfTable::reopenIfRenamed() {
     if (!shared() || !isOpen() || lockCount() > 0) {
         return false;
     }
-    const auto named = platform::stampOfPath(fileName());
-    if (!named || named->sameFile(osFile().stamp())) {
-        return false;  // the same file, or for a moment none under the name
+    if (!file_->nameStandsForAnotherFile()) {
+        return false;
     }
     {
         DbfTable now(fileName(), true, false, protocol_);
@@ -257,7 +261,7 @@ bool DbfTable::reopenIfRenamed() {
         }
     }
     reloadAfterReplace();
-    changeSeen_ = fileStamp().changedNs;
+    changeSeen_ = file_->fileStamp().changedNs;
     return true;
 }
 
@@ -267,15 +271,15 @@ void DbfTable::refreshHeader() {
     }
     // The fstat that gives the record count also tells whether the name may have been
     // given to another file: a rename over ours changes our file's change time.
-    platform::FileStamp stamp = fileStamp();
+    platform::FileStamp stamp = file_->fileStamp();
     if (stamp.links == 0 || stamp.changedNs != changeSeen_) {
         changeSeen_ = stamp.changedNs;
         if (reopenIfRenamed()) {
-            stamp = fileStamp();
+            stamp = file_->fileStamp();
         }
     }
     std::uint8_t head[kDbfHeaderSize];
-    if (readBytes(0, head, sizeof head) != sizeof head) {
+    if (file_->readBytes(0, head, sizeof head) != sizeof head) {
         DbfErrorContext context;
         context.file = fileName();
         throw DbfError(DbfErrorKind::Corrupt,
@@ -291,12 +295,12 @@ void DbfTable::rewriteHeader() {
         return;
     }
     stampDbfHeader(header_, currentDbfStamp(), recordCount_, false, userNumber_, flags_);
-    writeBytes(0, header_.data(), header_.size());
+    file_->writeBytes(0, header_.data(), header_.size());
     headerPending_ = false;
 }
 
 void DbfTable::flush() {
-    flushFile();
+    file_->flushFile();
 }
 
 void DbfTable::writeAppended() {
@@ -366,7 +370,7 @@ void DbfTable::replace(std::int32_t n) {
 
 bool DbfTable::lockRecord(std::uint32_t n) {
     if (wholeLocked_) {
-        return lock(tableLockOffset_, tableLockLength_);
+        return file_->lock(tableLockOffset_, tableLockLength_);
     }
     const DbfLockNumbers numbers = lockNumbers(protocol_);
     std::uint64_t offset = 0;
@@ -383,14 +387,14 @@ bool DbfTable::lockRecord(std::uint32_t n) {
                                       : numbers.lockBase + recordOffset(n);
             break;
     }
-    return lock(offset, 1);
+    return file_->lock(offset, 1);
 }
 
 bool DbfTable::lockHeader() {
     if (wholeLocked_) {
-        return lock(tableLockOffset_, tableLockLength_);
+        return file_->lock(tableLockOffset_, tableLockLength_);
     }
-    return lock(lockNumbers(protocol_).headerLockOffset, 1);
+    return file_->lock(lockNumbers(protocol_).headerLockOffset, 1);
 }
 
 bool DbfTable::lockHeaderWithRetry() {
@@ -411,9 +415,9 @@ bool DbfTable::lockHeaderWithRetry() {
 
 bool DbfTable::lockTableRange(std::uint64_t offset, std::uint64_t length) {
     if (wholeLocked_) {
-        return lock(tableLockOffset_, tableLockLength_);
+        return file_->lock(tableLockOffset_, tableLockLength_);
     }
-    if (!lock(offset, length)) {
+    if (!file_->lock(offset, length)) {
         return false;
     }
     wholeLocked_ = true;
@@ -432,7 +436,7 @@ bool DbfTable::lockWhole() {
 }
 
 void DbfTable::unlockTable() {
-    unlock();
+    file_->unlock();
     if (lockCount() == 0 && wholeLocked_) {
         wholeLocked_ = false;
         rewriteHeader();  // postponed while the whole table was locked

@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "storage/dbf/dbf_disk_file.h"
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_lock_protocol.h"
+#include "storage/dbf/dbf_record_file.h"
 
 namespace storage {
 
@@ -27,13 +28,26 @@ enum class DbfEngineState { Normal, BuildingIndex };
 // The table proper, in physical record order: header and field layout, the current
 // record and its before-image, going to a record, appending and replacing records, the
 // header refresh (which makes other programs' appends visible) and rewrite, and the lock
-// conventions of the table's lock protocol.
-class DbfTable : public DbfDiskFile {
+// conventions of the table's lock protocol. The bytes are those of a DbfRecordFile the
+// table owns: a file of the shared folder, or a file image in memory.
+class DbfTable {
   public:
-    // ".DBF" is added to a name without extension.
+    // The table file `name` (a DbfDiskFile); ".DBF" is added to a name without extension.
     DbfTable(const std::string& name, bool shared, bool readWrite,
              DbfLockProtocol protocol = DbfLockProtocol::Default);
-    ~DbfTable() override;
+    explicit DbfTable(std::unique_ptr<DbfRecordFile> file,
+                      DbfLockProtocol protocol = DbfLockProtocol::Default);
+    virtual ~DbfTable();
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    DbfRecordFile& file() { return *file_; }
+    const DbfRecordFile& file() const { return *file_; }
+    const std::string& fileName() const { return file_->fileName(); }
+    bool shared() const { return file_->shared(); }
+    bool readWrite() const { return file_->readWrite(); }
+    bool isOpen() const { return file_->isOpen(); }
+    int lockCount() const { return file_->lockCount(); }
 
     // Reads and checks header and descriptors. `key` is for enciphered tables, whose
     // cipher this engine does not carry: they are refused.
@@ -144,6 +158,7 @@ class DbfTable : public DbfDiskFile {
     void reloadAfterReplace();
 
   private:
+    std::unique_ptr<DbfRecordFile> file_;
     std::uint64_t recordOffset(std::uint32_t n) const;
     void readHead();
     bool lockTableRange(std::uint64_t offset, std::uint64_t length);

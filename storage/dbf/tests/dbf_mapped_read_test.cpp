@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "storage/dbf/dbf_disk_file.h"
 #include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_table_builder.h"
@@ -25,6 +26,11 @@ using dbftest::TempDir;
 
 constexpr std::uint32_t kRecords = 3000;  // 36 pages of 4096 bytes
 constexpr const char* kTableVariable = "WD_MAPPED_READ_TABLE";
+
+// The bytes the table file's mapping covers now.
+std::uint64_t mappedLength(const DbfHandler& table) {
+    return static_cast<const DbfDiskFile&>(table.file()).mappedLength();
+}
 
 void makeTable(const std::string& path) {
     DbfTableBuilder::create(path, {{"ID", 'C', 8, 0}, {"T", 'C', 40, 0}});
@@ -86,7 +92,7 @@ TEST(DbfMappedReads, RecordsAnotherProcessRewritesOrAppendsAreSeenAtOnce) {
     expectRecordsAsInFile(reader, path);
     const std::uint64_t tableEnd =
         reader.headerLength() + std::uint64_t{kRecords} * reader.recordLength();
-    ASSERT_GE(reader.mappedLength(), tableEnd) << "the records came through the mapping";
+    ASSERT_GE(mappedLength(reader), tableEnd) << "the records came through the mapping";
 
     reader.go(1500);
     ASSERT_EQ(reader.text(2), "text of record 1500");
@@ -99,7 +105,7 @@ TEST(DbfMappedReads, RecordsAnotherProcessRewritesOrAppendsAreSeenAtOnce) {
     EXPECT_EQ(reader.recordCount(), kRecords + 1);
     EXPECT_EQ(reader.text(1), "new");
     EXPECT_EQ(reader.text(2), "appended by another process");
-    EXPECT_GE(reader.mappedLength(), tableEnd + reader.recordLength())
+    EXPECT_GE(mappedLength(reader), tableEnd + reader.recordLength())
         << "the mapping grew to the size the refresh saw";
     expectRecordsAsInFile(reader, path);
 }
@@ -111,7 +117,7 @@ TEST(DbfMappedReads, ATableCutShortByAnotherProgramGivesTheReadErrorNotACrash) {
     DbfHandler reader(path, true, false);
     reader.open();
     reader.go(kRecords);
-    ASSERT_GE(reader.mappedLength(),
+    ASSERT_GE(mappedLength(reader),
               reader.headerLength() + std::uint64_t{kRecords} * reader.recordLength());
 
     // record 100 cut in the middle, record 101 wholly past the end in the same page
@@ -131,13 +137,13 @@ TEST(DbfMappedReads, ATableCutShortByAnotherProgramGivesTheReadErrorNotACrash) {
     };
     expectReadError(100);  // cut in the middle: its tail reads as zeros from the last page
     expectReadError(101);  // wholly past the end, in the last page
-    EXPECT_GT(reader.mappedLength(), 0u) << "zeros at the end need no new mapping";
+    EXPECT_GT(mappedLength(reader), 0u) << "zeros at the end need no new mapping";
     expectReadError(1200);  // pages taken from under the mapping (SIGBUS)
     expectReadError(2500);
     reader.refreshHeader();
     EXPECT_EQ(reader.recordCount(), 99u);
     expectRecordsAsInFile(reader, path);
-    EXPECT_EQ(reader.mappedLength(), keptSize) << "mapped again after the size check";
+    EXPECT_EQ(mappedLength(reader), keptSize) << "mapped again after the size check";
 }
 
 }  // namespace

@@ -9,15 +9,18 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "storage/dbf/dbf_disk_file.h"
 #include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_file_registry.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_header.h"
+#include "storage/dbf/dbf_memory_file.h"
 #include "storage/dbf/dbf_table_builder.h"
 #include "storage/dbf/tests/test_support.h"
 
@@ -189,6 +192,43 @@ TEST(DbfTableFields, TextLosesTrailingBlanksAndNuls) {
     }
     std::memcpy(table.recordBuffer() + 22, "     -12.50 ", 12);
     EXPECT_EQ(table.text(2), "-12.50") << "numbers lose leading blanks too";
+}
+
+TEST(DbfTableOverMemory, TheSameWorkLeavesTheSameBytesAsOnAFile) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 5, {2, 4});
+    const std::vector<DbfNewField> fields{{"ID", 'C', 5, 0}, {"N", 'N', 6, 2}};
+    auto image = std::make_unique<DbfMemoryFile>(
+        path, DbfTableBuilder::image(fields, DbfDialect::DBaseIII, currentDbfStamp(), path).bytes,
+        true);
+    const DbfMemoryFile& memory = *image;
+    DbfHandler table(std::move(image));
+    table.open();
+    for (int i = 1; i <= 5; ++i) {
+        table.blankRecord();
+        table.setText(1, "r" + std::to_string(i));
+        table.setNumber(2, i);
+        table.append();
+    }
+    for (int n : {2, 4}) {
+        table.go(n);
+        table.markDeleted();
+    }
+    EXPECT_EQ(visibleIds(table), (std::vector<std::string>{"r1", "r3", "r5"}));
+    auto onFile = dbftest::readFile(path);
+    auto inMemory = memory.bytes();
+    ASSERT_EQ(inMemory.size(), onFile.size());
+    // the date and the change stamp of the last header write differ
+    std::copy(onFile.begin() + 1, onFile.begin() + 4, inMemory.begin() + 1);
+    std::copy(onFile.begin() + 16, onFile.begin() + 20, inMemory.begin() + 16);
+    EXPECT_EQ(inMemory, onFile);
+    EXPECT_EQ(errorOf([&] {
+                  DbfHandler readOnly(std::make_unique<DbfMemoryFile>(path, onFile, false));
+                  readOnly.open();
+                  readOnly.go(1);
+                  readOnly.markDeleted();
+              }),
+              "Error writing to " + path);
 }
 
 TEST(DbfHandlerNavigation, EndsAndOutOfRangeRecords) {
@@ -507,8 +547,9 @@ TEST(DbfFileRegistryTest, CloseAllReleasesEveryFile) {
     EXPECT_EQ(DbfFileRegistry::openCount(), 1u);
     DbfFileRegistry::closeAll();
     EXPECT_FALSE(table.isOpen());
-    DbfTable again(path, false, true);
-    EXPECT_NO_THROW(again.open());
+    DbfDiskFile again(path, false, true);
+    EXPECT_NO_THROW(again.openFile());
+    EXPECT_EQ(DbfFileRegistry::openCount(), 1u);
     again.renameFile(dir.file("MOVED.DBF"));
     EXPECT_FALSE(again.isOpen());
     EXPECT_EQ(again.fileName(), dir.file("MOVED.DBF"));

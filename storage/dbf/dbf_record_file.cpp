@@ -1,0 +1,17 @@
+#include "storage/dbf/dbf_record_file.h"
+
+#include "storage/dbf/dbf_error.h"
+
+namespace storage {
+
+void DbfRecordFile::requireFullAccess(const char* operation) const {
+    if (!hasFullAccess() || !readWrite()) {
+        DbfErrorContext context;
+        context.file = fileName();
+        throw DbfError(DbfErrorKind::State,
+                       formatMessage("%s requires full access to file %s", {operation, fileName()}),
+                       std::move(context));
+    }
+}
+
+}  // namespace storage
