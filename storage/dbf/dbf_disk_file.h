@@ -80,6 +80,7 @@ class DbfDiskFile final : public DbfRecordFile {
     void unlockAll() noexcept;
     int lockCount() const override { return lockCount_; }
     bool hasFullAccess() const override;
+    bool standsInFolder() const override { return true; }
     bool nameStandsForAnotherFile() const override;
     bool writtenSinceFlush() const { return written_; }
 

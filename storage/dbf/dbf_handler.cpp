@@ -16,20 +16,34 @@ constexpr int kReplacedStepAttempts = 3;
 
 }  // namespace
 
+DbfHandler::DbfHandler(const std::string& name, bool shared, bool readWrite,
+                       DbfLockProtocol protocol)
+    : table_(name, shared, readWrite, protocol) {
+    table_.setReplacedHook([this] { tableReplaced(); });
+}
+
+DbfHandler::DbfHandler(std::unique_ptr<DbfRecordFile> file, DbfLockProtocol protocol)
+    : table_(std::move(file), protocol) {
+    table_.setReplacedHook([this] { tableReplaced(); });
+}
+
 DbfHandler::~DbfHandler() {
     close();
 }
 
 void DbfHandler::open(const std::string& key) {
-    DbfTable::open(key);
+    table_.open(key);
     readAheadOn_ = false;
     // With the table open here no pack of it is running (a pack holds it exclusively), so
     // what a dead pack left of it can be put right before its index files are opened.
-    recoverAbandonedPacks(fileName());
+    if (file().standsInFolder()) {
+        recoverAbandonedPacks(fileName());
+    }
 }
 
 void DbfHandler::setIndexSet(std::unique_ptr<DbfIndexSet> indexSet) {
     indexSet_ = std::move(indexSet);
+    table_.setIndexFilesOpen(indexSet_ != nullptr);
 }
 
 bool DbfHandler::isVisible() const {
@@ -52,6 +66,11 @@ void DbfHandler::setReadAhead(bool on) {
     } else {
         readAhead_.clear();
     }
+    attachReadAhead();
+}
+
+void DbfHandler::attachReadAhead() {
+    table_.setReadAhead(readAheadOn_ ? &readAhead_ : nullptr);
 }
 
 void DbfHandler::setReadAheadAllowed(bool allowed) {
@@ -59,21 +78,6 @@ void DbfHandler::setReadAheadAllowed(bool allowed) {
     if (!allowed) {
         setReadAhead(false);
     }
-}
-
-void DbfHandler::readRecordAt(std::uint32_t n, char* into) {
-    if (!readAheadOn_) {
-        DbfTable::readRecordAt(n, into);
-        return;
-    }
-    if (!readAhead_.read(file(), n, into)) {
-        DbfTable::readRecordAt(n, into);  // raises the read error
-    }
-}
-
-void DbfHandler::writeRecordAt(std::uint32_t n, const char* from, bool withEndMark) {
-    DbfTable::writeRecordAt(n, from, withEndMark);
-    readAhead_.written(n, from);
 }
 
 void DbfHandler::blankIfOutside() {
@@ -84,7 +88,7 @@ void DbfHandler::blankIfOutside() {
 
 bool DbfHandler::step(std::int32_t code) {
     if (!ordered()) {
-        DbfTable::go(code);
+        table_.go(code);
         return code == kDbfGoPrevious || code == kDbfGoBottom ? !bof() : !eof();
     }
     // A step whose number came from index files that were replaced before the table took
@@ -100,12 +104,12 @@ bool DbfHandler::step(std::int32_t code) {
         if (n == 0) {
             const bool backward = code == kDbfGoPrevious || code == kDbfGoBottom;
             const bool empty = code == kDbfGoTop || code == kDbfGoBottom;
-            setPosition(recordNumber(), !backward || empty, backward || empty);
+            table_.setPosition(recordNumber(), !backward || empty, backward || empty);
             return false;
         }
         if (checkIndexedRecord(n) &&
             (indexSet_->replacementCount() == taken || attempt >= kReplacedStepAttempts)) {
-            DbfTable::go(static_cast<std::int32_t>(n));
+            table_.go(static_cast<std::int32_t>(n));
             return true;
         }
         if (attempt >= kReplacedStepAttempts) {
@@ -151,7 +155,7 @@ bool DbfHandler::checkIndexedRecord(std::uint32_t n) {
 
 void DbfHandler::go(std::int32_t target) {
     if (target > 0) {
-        DbfTable::go(target);
+        table_.go(target);
         if (ordered() && recordNumber() == static_cast<std::uint32_t>(target)) {
             indexSet_->placeOn(recordNumber(), recordBuffer());  // next / prior go on from here
         }
@@ -159,7 +163,7 @@ void DbfHandler::go(std::int32_t target) {
         return;
     }
     if (target < kDbfGoCurrent) {
-        raiseRecordNumber(target);
+        table_.raiseRecordNumber(target);
     }
     const std::int32_t onward =
         (target == kDbfGoBottom || target == kDbfGoPrevious) ? kDbfGoPrevious : kDbfGoNext;
@@ -173,13 +177,16 @@ void DbfHandler::go(std::int32_t target) {
 void DbfHandler::reread(std::uint32_t n) {
     const bool readAheadBefore = readAheadOn_;
     readAheadOn_ = false;  // the buffer's records stay; only this one is read anew
+    attachReadAhead();
     try {
         go(static_cast<std::int32_t>(n));
     } catch (...) {
         readAheadOn_ = readAheadBefore;
+        attachReadAhead();
         throw;
     }
     readAheadOn_ = readAheadBefore;
+    attachReadAhead();
     if (recordNumber() == n) {
         readAhead_.written(n, std::as_const(*this).recordBuffer());
     }
@@ -188,7 +195,7 @@ void DbfHandler::reread(std::uint32_t n) {
 void DbfHandler::skip(std::int32_t n) {
     if (n == 0) {
         if (recordNumber() > 0) {
-            DbfTable::go(kDbfGoCurrent);
+            table_.go(kDbfGoCurrent);
         }
         return;
     }
@@ -203,14 +210,15 @@ void DbfHandler::skip(std::int32_t n) {
 
 void DbfHandler::append() {
     if (!indexSet_) {
-        DbfTable::append();
+        table_.append();
         return;
     }
     indexSet_->lockForWrite();
     try {
-        writeAppended();
+        table_.writeAppended();
         indexSet_->recordAppended(recordNumber(), recordBuffer());
-        finishWrite();
+        table_.finishWrite();
+        flushIndexAfterWrite();
     } catch (...) {
         indexSet_->unlockAfterWrite();
         throw;
@@ -220,17 +228,18 @@ void DbfHandler::append() {
 
 void DbfHandler::replace(std::int32_t n) {
     if (!indexSet_) {
-        DbfTable::replace(n);
+        table_.replace(n);
         return;
     }
     indexSet_->lockForWrite();
     try {
-        if (writeReplaced(n)) {
+        if (table_.writeReplaced(n)) {
             indexSet_->recordReplaced(recordNumber(), beforeImage(), recordBuffer());
         } else {
             indexSet_->recordAppended(recordNumber(), recordBuffer());
         }
-        finishWrite();
+        table_.finishWrite();
+        flushIndexAfterWrite();
     } catch (...) {
         indexSet_->unlockAfterWrite();
         throw;
@@ -239,8 +248,14 @@ void DbfHandler::replace(std::int32_t n) {
 }
 
 void DbfHandler::flush() {
-    DbfTable::flush();
+    table_.flush();
     if (indexSet_) {
+        indexSet_->flush();
+    }
+}
+
+void DbfHandler::flushIndexAfterWrite() {
+    if (table_.autoFlush()) {
         indexSet_->flush();
     }
 }
@@ -258,7 +273,7 @@ DbfRecordScan DbfHandler::recordScan(bool withDeleted) {
         std::vector<char> record(recordLength());
         try {
             for (std::uint32_t n = 1; n <= recordCount(); ++n) {
-                readRecordAt(n, record.data());
+                table_.readRecordAt(n, record.data());
                 if (record[0] == ' ' || useDeleted_ || withDeleted) {
                     visit(n, record.data());
                 }

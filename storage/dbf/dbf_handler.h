@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "storage/dbf/dbf_field_codec.h"
 #include "storage/dbf/dbf_index_set.h"
@@ -23,17 +25,90 @@ using DbfStatusCallback =
 // A record filter of the layer above: true when the record may be seen.
 using DbfRecordFilter = std::function<bool(std::uint32_t recordNumber, const char* record)>;
 
+// The table engine's parts, each owning the next:
+//
+//   DbfHandler      order and visibility, field accessors, index maintenance, pack, zap
+//     |- DbfIndexSet    the index files (MdxIndexSet), when the table has them
+//     |- DbfReadAhead   the window of natural-order reading
+//     `- DbfTable       header, layout, current record and before-image, go, append,
+//        |              replace, header refresh, locks of the lock protocol
+//        `- DbfRecordFile   the bytes: DbfDiskFile (a file of the shared folder, mapped
+//                           reads, registered in DbfFileRegistry) or DbfMemoryFile
+//
+//   dbf_field_codec.h   the field codec: pure functions over a record image
+//
 // A table with its order and visibility: natural order or the current tag of the index
 // files (through DbfIndexSet), deleted records hidden unless use-deleted is on, the
 // read-ahead buffer of natural-order reading, and the maintenance operations pack and
-// zap. go() and skip() move over visible records only.
-class DbfHandler : public DbfTable {
+// zap. go() and skip() move over visible records only. The table's own state and
+// operations are reached through forwarding accessors, or through table(); a handler
+// also stands for its table where a DbfTable is asked for.
+class DbfHandler {
   public:
-    using DbfTable::DbfTable;
-    ~DbfHandler() override;
+    // The table file `name` (".DBF" added to a name without extension).
+    DbfHandler(const std::string& name, bool shared, bool readWrite,
+               DbfLockProtocol protocol = DbfLockProtocol::Default);
+    // The table in `file` (a file image in memory, for instance).
+    explicit DbfHandler(std::unique_ptr<DbfRecordFile> file,
+                        DbfLockProtocol protocol = DbfLockProtocol::Default);
+    ~DbfHandler();
+    DbfHandler(const DbfHandler&) = delete;
+    DbfHandler& operator=(const DbfHandler&) = delete;
+
+    DbfTable& table() { return table_; }
+    const DbfTable& table() const { return table_; }
+    operator DbfTable&() { return table_; }
+    operator const DbfTable&() const { return table_; }
 
     // Opens the table (read-ahead off until natural order is selected).
     void open(const std::string& key = {});
+    void close() noexcept { table_.close(); }
+
+    // The table's state and operations, as DbfTable describes them.
+    DbfRecordFile& file() { return table_.file(); }
+    const DbfRecordFile& file() const { return table_.file(); }
+    const std::string& fileName() const { return table_.fileName(); }
+    bool shared() const { return table_.shared(); }
+    bool readWrite() const { return table_.readWrite(); }
+    bool isOpen() const { return table_.isOpen(); }
+    int lockCount() const { return table_.lockCount(); }
+    const DbfTableLayout& layout() const { return table_.layout(); }
+    const std::vector<DbfFieldDef>& fields() const { return table_.fields(); }
+    std::uint8_t version() const { return table_.version(); }
+    std::uint32_t recordCount() const { return table_.recordCount(); }
+    std::uint32_t headerLength() const { return table_.headerLength(); }
+    std::uint32_t recordLength() const { return table_.recordLength(); }
+    std::size_t fieldCount() const { return table_.fieldCount(); }
+    std::uint8_t tableFlags() const { return table_.tableFlags(); }
+    void setTableFlags(std::uint8_t flags) { table_.setTableFlags(flags); }
+    std::uint8_t languageDriver() const { return table_.languageDriver(); }
+    bool hasMemo() const { return table_.hasMemo(); }
+    std::uint32_t recordNumber() const { return table_.recordNumber(); }
+    bool eof() const { return table_.eof(); }
+    bool bof() const { return table_.bof(); }
+    char* recordBuffer() { return table_.recordBuffer(); }
+    const char* recordBuffer() const { return std::as_const(table_).recordBuffer(); }
+    void setRecordBuffer(char* external) { table_.setRecordBuffer(external); }
+    const char* beforeImage() const { return table_.beforeImage(); }
+    bool isDeleted() const { return table_.isDeleted(); }
+    void refreshHeader() { table_.refreshHeader(); }
+    void rewriteHeader() { table_.rewriteHeader(); }
+    bool lockRecord(std::uint32_t n) { return table_.lockRecord(n); }
+    bool lockHeader() { return table_.lockHeader(); }
+    bool lockFile() { return table_.lockFile(); }
+    bool lockWhole() { return table_.lockWhole(); }
+    void unlockTable() { table_.unlockTable(); }
+    bool autoFlush() const { return table_.autoFlush(); }
+    void setAutoFlush(bool on) { table_.setAutoFlush(on); }
+    std::uint32_t userNumber() const { return table_.userNumber(); }
+    void setUserNumber(std::uint32_t user) { table_.setUserNumber(user); }
+    DbfLockProtocol lockProtocol() const { return table_.lockProtocol(); }
+    DbfEngineState engineState() const { return table_.engineState(); }
+    void setEngineState(DbfEngineState state) { table_.setEngineState(state); }
+    bool fieldChanged(std::size_t index) const { return table_.fieldChanged(index); }
+    bool recordChanged() const { return table_.recordChanged(); }
+    void markFieldChanged(std::size_t index) { table_.markFieldChanged(index); }
+    void clearChangedFlags() { table_.clearChangedFlags(); }
 
     // The index files of the table; nullptr: natural order only.
     void setIndexSet(std::unique_ptr<DbfIndexSet> indexSet);
@@ -61,7 +136,7 @@ class DbfHandler : public DbfTable {
     // Reads record n into a buffer of the caller's own without moving the current record
     // (through the read-ahead buffer when it is on): "Error on Read of file %s" when the
     // file does not hold it whole.
-    void readRecordInto(std::uint32_t n, char* into) { readRecordAt(n, into); }
+    void readRecordInto(std::uint32_t n, char* into) { table_.readRecordAt(n, into); }
 
     // Checks a record number that the current tag gave (1 to the record count, counted
     // again when beyond it): any other number means the index is damaged, reported by
@@ -108,33 +183,36 @@ class DbfHandler : public DbfTable {
     void setReadAhead(bool on);
     void setReadAheadAllowed(bool allowed);
 
-    void append() override;
-    void replace(std::int32_t n) override;
-    void flush() override;
-    // DbfTable's, with the read-ahead buffer emptied when another file was opened; in
-    // the order of a tag the index files are then opened anew with it (they are replaced
+    // DbfTable's, with index maintenance when index files are open.
+    void append();
+    void replace(std::int32_t n);
+    // The table file's and the index files' system buffers.
+    void flush();
+    // DbfTable's; when another file was opened the read-ahead buffer is emptied and, in
+    // the order of a tag, the index files are opened anew with it (they are replaced
     // together: dbf_replaced_files.cpp).
-    bool reopenIfRenamed() override;
+    bool reopenIfRenamed() { return table_.reopenIfRenamed(); }
 
     // The records in physical order, for index builds and checks: live ones (and deleted
     // ones too with use-deleted or `withDeleted`), read through the read-ahead buffer
     // without moving the current record. The count is taken when the scan runs.
     DbfRecordScan recordScan(bool withDeleted);
 
-    // Removes deleted records for good. Exclusive tables only ("%s requires full access to
-    // file %s" with "Pack"). The packed copy replaces the table by an atomic rename, new
-    // index files replace the open ones the same way.
+    // Removes deleted records for good. Exclusive tables of a folder only ("%s requires
+    // full access to file %s" with "Pack"). The packed copy replaces the table by an atomic rename,
+    // new index files replace the open ones the same way.
     void pack();
     // Removes every record. Exclusive tables only ("... with "Zap"). Done as a pack that
     // keeps no record, so that it is as safe against a crash.
     void zap();
 
-  protected:
-    void readRecordAt(std::uint32_t n, char* into) override;
-    void writeRecordAt(std::uint32_t n, const char* from, bool withEndMark) override;
-    bool indexFilesOpen() const override { return indexSet_ != nullptr; }
-
   private:
+    // What follows the table's reopening of another file under its name.
+    void tableReplaced();
+    // Gives the table the read-ahead window while it is on.
+    void attachReadAhead();
+    // Flushes the index files too when the table flushes after each write.
+    void flushIndexAfterWrite();
     DbfFieldSite fieldSite() const { return {fileName(), recordNumber(), version()}; }
     [[noreturn]] void raiseNoField(std::size_t number) const;
     // Sets the deletion flag of the current record to `flag` and writes it when it changes.
@@ -154,6 +232,7 @@ class DbfHandler : public DbfTable {
     bool lockWholeWithRetry();
     void followIndexChanges();
 
+    DbfTable table_;
     std::unique_ptr<DbfIndexSet> indexSet_;
     bool useDeleted_ = false;
     DbfRecordFilter filter_;

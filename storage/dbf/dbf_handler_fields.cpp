@@ -61,7 +61,7 @@ void DbfHandler::blankRecord() {
 
 void DbfHandler::setDeletionFlag(char flag) {
     if (recordNumber() == 0) {
-        raiseRecordNumber(0);
+        table_.raiseRecordNumber(0);
     }
     if (recordBuffer()[0] == flag) {
         return;

@@ -40,6 +40,7 @@ class DbfMemoryFile final : public DbfRecordFile {
     void unlock() override;
     int lockCount() const override { return lockCount_; }
     bool hasFullAccess() const override { return true; }
+    bool standsInFolder() const override { return false; }
     bool nameStandsForAnotherFile() const override { return false; }
 
   private:

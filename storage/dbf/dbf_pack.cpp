@@ -78,7 +78,7 @@ void DbfHandler::copyRecords(platform::OsFile& copy, bool keepLive) {
     std::vector<char> record(recordLength());
     report(DbfStatusKind::Start, 0, total);
     for (std::uint32_t n = 1; n <= total; ++n) {
-        readRecordAt(n, record.data());
+        table_.readRecordAt(n, record.data());
         report(DbfStatusKind::Progress, n, total);
         if (record[0] != ' ') {
             continue;
@@ -111,7 +111,7 @@ DbfRecordScan DbfHandler::keptRecordScan(bool keepLive) {
         std::vector<char> record(recordLength());
         std::uint32_t kept = 0;
         for (std::uint32_t n = 1; n <= recordCount(); ++n) {
-            readRecordAt(n, record.data());
+            table_.readRecordAt(n, record.data());
             if (record[0] == ' ') {
                 visit(++kept, record.data());
             }
@@ -120,6 +120,14 @@ DbfRecordScan DbfHandler::keptRecordScan(bool keepLive) {
 }
 
 void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
+    if (!file().standsInFolder()) {
+        // the new files are written beside the table: a table in memory has no such place
+        DbfErrorContext context;
+        context.file = fileName();
+        throw DbfError(DbfErrorKind::State,
+                       formatMessage("%s requires full access to file %s", {operation, fileName()}),
+                       context);
+    }
     file().requireFullAccess(operation);
     recoverAbandonedPacks(fileName());
     const bool useDeletedBefore = useDeleted_;
@@ -176,12 +184,12 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         }
     } catch (...) {
         work.file.close();
-        reloadAfterReplace();
+        table_.reloadAfterReplace();
         restore();
         throw;
     }
     work.file.close();
-    reloadAfterReplace();  // S6
+    table_.reloadAfterReplace();  // S6
     if (!keepLive && hasMemo()) {
         // after the table: a zap killed before this point leaves unused memo blocks only
         writeEmptyMemoFile(memoFileName(fileName(), version()), version());

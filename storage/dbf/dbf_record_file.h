@@ -47,6 +47,9 @@ class DbfRecordFile {
     // and open for writing.
     void requireFullAccess(const char* operation) const;
 
+    // Whether it is a file of a folder, beside which other programs' work files may lie
+    // (pack and zap write theirs there).
+    virtual bool standsInFolder() const = 0;
     // Whether the name stands for another file than the one open here by now (another
     // program renamed a new file over it).
     virtual bool nameStandsForAnotherFile() const = 0;

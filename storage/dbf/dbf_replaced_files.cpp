@@ -27,10 +27,7 @@ constexpr std::chrono::milliseconds kPairPause{25};
 
 }  // namespace
 
-bool DbfHandler::reopenIfRenamed() {
-    if (!DbfTable::reopenIfRenamed()) {
-        return false;
-    }
+void DbfHandler::tableReplaced() {
     readAhead_.clear();
     setReadAhead(readAheadOn_);
     ++tableReplacements_;
@@ -46,7 +43,6 @@ bool DbfHandler::reopenIfRenamed() {
         indexChanges_ = indexSet_->changeCount();
     }
     indexReplacementsSeen_ = indexSet_ ? indexSet_->replacementCount() : 0;
-    return true;
 }
 
 void DbfHandler::followIndexChanges() {

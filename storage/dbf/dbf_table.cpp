@@ -144,6 +144,9 @@ void DbfTable::raiseRecordNumber(std::int64_t n) const {
 }
 
 void DbfTable::readRecordAt(std::uint32_t n, char* into) {
+    if (readAhead_ && readAhead_->read(*file_, n, into)) {
+        return;
+    }
     if (file_->readMapped(recordOffset(n), into, layout_.recordLength) != layout_.recordLength) {
         DbfErrorContext context;
         context.file = fileName();
@@ -162,6 +165,9 @@ void DbfTable::writeRecordAt(std::uint32_t n, const char* from, bool withEndMark
         file_->writeBytes(recordOffset(n), image.data(), image.size());
     } else {
         file_->writeBytes(recordOffset(n), from, layout_.recordLength);
+    }
+    if (readAhead_) {
+        readAhead_->written(n, from);
     }
 }
 
@@ -262,6 +268,9 @@ bool DbfTable::reopenIfRenamed() {
     }
     reloadAfterReplace();
     changeSeen_ = file_->fileStamp().changedNs;
+    if (replacedHook_) {
+        replacedHook_();
+    }
     return true;
 }
 
@@ -383,8 +392,8 @@ bool DbfTable::lockRecord(std::uint32_t n) {
             break;
         case DbfLockProtocol::Default:
         case DbfLockProtocol::FoxLock:
-            offset = indexFilesOpen() ? numbers.headerLockOffset - n
-                                      : numbers.lockBase + recordOffset(n);
+            offset =
+                indexFilesOpen_ ? numbers.headerLockOffset - n : numbers.lockBase + recordOffset(n);
             break;
     }
     return file_->lock(offset, 1);

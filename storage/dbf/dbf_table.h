@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_lock_protocol.h"
+#include "storage/dbf/dbf_read_ahead.h"
 #include "storage/dbf/dbf_record_file.h"
 
 namespace storage {
@@ -30,14 +32,14 @@ enum class DbfEngineState { Normal, BuildingIndex };
 // header refresh (which makes other programs' appends visible) and rewrite, and the lock
 // conventions of the table's lock protocol. The bytes are those of a DbfRecordFile the
 // table owns: a file of the shared folder, or a file image in memory.
-class DbfTable {
+class DbfTable final {
   public:
     // The table file `name` (a DbfDiskFile); ".DBF" is added to a name without extension.
     DbfTable(const std::string& name, bool shared, bool readWrite,
              DbfLockProtocol protocol = DbfLockProtocol::Default);
     explicit DbfTable(std::unique_ptr<DbfRecordFile> file,
                       DbfLockProtocol protocol = DbfLockProtocol::Default);
-    virtual ~DbfTable();
+    ~DbfTable();
     DbfTable(const DbfTable&) = delete;
     DbfTable& operator=(const DbfTable&) = delete;
 
@@ -95,9 +97,9 @@ class DbfTable {
     const char* beforeImage() const { return beforeDeferred_ ? buffer_ : before_.data(); }
 
     // Current buffer -> new record at the end (under the header lock).
-    virtual void append();
+    void append();
     // Current buffer -> record n; n outside 1..count appends instead.
-    virtual void replace(std::int32_t n);
+    void replace(std::int32_t n);
     bool isDeleted() const { return buffer_[0] != ' '; }
 
     // Re-reads the header and the record count of a shared table. When the table's name
@@ -109,9 +111,9 @@ class DbfTable {
     // in place of this one (no current record afterwards) and returns true. Only a shared
     // table without a lock held is reopened; a table of another layout is refused
     // ("Table %s was replaced by a table of another layout") and this one stays open.
-    virtual bool reopenIfRenamed();
+    bool reopenIfRenamed();
     // Flushes the table file's system buffers.
-    virtual void flush();
+    void flush();
 
     bool lockRecord(std::uint32_t n);
     bool lockHeader();
@@ -135,17 +137,25 @@ class DbfTable {
     void markFieldChanged(std::size_t index);
     void clearChangedFlags();
 
-  protected:
+    // What the handler above the table adds to it:
+    // - the read-ahead window: record reads are taken from it where it may, and record
+    //   writes keep it in step (nullptr: none);
+    void setReadAhead(DbfReadAhead* window) { readAhead_ = window; }
+    // - whether an index file is open on the table (moves the record lock bytes);
+    void setIndexFilesOpen(bool open) { indexFilesOpen_ = open; }
+    // - what follows when reopenIfRenamed() opened another file under the table's name.
+    void setReplacedHook(std::function<void()> hook) { replacedHook_ = std::move(hook); }
+
     // Reads record n into `into` ("Error on Read of file %s" when it is not all there),
-    // through the file's mapping where it may (DbfDiskFile::readMapped).
-    virtual void readRecordAt(std::uint32_t n, char* into);
+    // through the read-ahead window or else the file's mapping where it may
+    // (DbfDiskFile::readMapped), without moving the current record.
+    void readRecordAt(std::uint32_t n, char* into);
     // Writes record n from `from`, followed by 0x1A when `withEndMark`.
-    virtual void writeRecordAt(std::uint32_t n, const char* from, bool withEndMark);
-    // Whether an index file is open on the table (moves the record lock bytes).
-    virtual bool indexFilesOpen() const { return false; }
+    void writeRecordAt(std::uint32_t n, const char* from, bool withEndMark);
 
     // The file part of append / replace, without the before-image update: the handler
-    // puts index maintenance between these and finishWrite().
+    // puts index maintenance between these and finishWrite() (which flushes the table
+    // file alone with auto-flush on).
     void writeAppended();
     // Returns false when it appended instead.
     bool writeReplaced(std::int32_t n);
@@ -159,6 +169,9 @@ class DbfTable {
 
   private:
     std::unique_ptr<DbfRecordFile> file_;
+    DbfReadAhead* readAhead_ = nullptr;
+    bool indexFilesOpen_ = false;
+    std::function<void()> replacedHook_;
     std::uint64_t recordOffset(std::uint32_t n) const;
     void readHead();
     bool lockTableRange(std::uint64_t offset, std::uint64_t length);

@@ -229,6 +229,9 @@ TEST(DbfTableOverMemory, TheSameWorkLeavesTheSameBytesAsOnAFile) {
                   readOnly.markDeleted();
               }),
               "Error writing to " + path);
+    EXPECT_EQ(errorOf([&] { table.pack(); }), "Pack requires full access to file " + path)
+        << "a table in memory has no folder for the new files";
+    EXPECT_EQ(table.recordCount(), 5u);
 }
 
 TEST(DbfHandlerNavigation, EndsAndOutOfRangeRecords) {
