@@ -1,19 +1,18 @@
 // Fuzz target over the table format: the header and descriptor decoder fed from memory,
-// then the engine itself opening the bytes as a table file and reading every record and
-// field. Any outcome but a DbfError (a crash, a hang, a sanitizer report) is a fault.
-
-#include <unistd.h>
+// then the engine itself opening the bytes as a table (a file image in memory) and reading
+// every record and field. Any outcome but a DbfError (a crash, a hang, a sanitizer report) is a
+// fault.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_header.h"
+#include "storage/dbf/dbf_memory_file.h"
 #include "storage/dbf/dbf_number.h"
 
 namespace {
@@ -31,23 +30,10 @@ void decodeFromMemory(const std::uint8_t* data, std::size_t size) {
         std::string_view(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 40)));
 }
 
-const std::string& scratchFile() {
-    static const std::string path = [] {
-        return std::filesystem::temp_directory_path().string() + "/fuzz_dbf_table." +
-               std::to_string(::getpid()) + ".dbf";
-    }();
-    return path;
-}
-
 void readAsTable(const std::uint8_t* data, std::size_t size) {
-    std::FILE* out = std::fopen(scratchFile().c_str(), "wb");
-    if (!out) {
-        return;
-    }
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
     try {
-        storage::DbfHandler table(scratchFile(), true, false);
+        storage::DbfHandler table(std::make_unique<storage::DbfMemoryFile>(
+            "F.DBF", std::vector<std::uint8_t>(data, data + size), false));
         table.open();
         table.setUseDeleted(true);
         table.selectNaturalOrder();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,9 @@ class DbfHandler {
     std::uint8_t tableFlags() const { return table_.tableFlags(); }
     void setTableFlags(std::uint8_t flags) { table_.setTableFlags(flags); }
     std::uint8_t languageDriver() const { return table_.languageDriver(); }
+    const std::array<std::uint8_t, kDbfHeaderSize>& headerBytes() const {
+        return table_.headerBytes();
+    }
     bool hasMemo() const { return table_.hasMemo(); }
     std::uint32_t recordNumber() const { return table_.recordNumber(); }
     bool eof() const { return table_.eof(); }
