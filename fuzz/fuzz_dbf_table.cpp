@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_memory_file.h"
 #include "storage/dbf/dbf_number.h"
+#include "storage/platform/engine_error.h"
 
 namespace {
 

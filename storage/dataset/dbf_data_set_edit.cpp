@@ -3,7 +3,7 @@
 // current record at once and moves to the next visible one (the previous one at the end).
 
 #include "storage/dataset/dbf_data_set.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage {
 

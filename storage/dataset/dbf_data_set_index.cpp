@@ -5,10 +5,10 @@
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dataset/index_file_list.h"
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_number.h"
 #include "storage/mdx/key_expression.h"
 #include "storage/mdx/mdx_production_index.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "storage/text/code_page.h"
 #include "storage/text/letter_case.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/platform_errors.h"
 
 namespace storage {
 
@@ -35,7 +35,7 @@ std::size_t DbfMemoryFile::readBytes(std::uint64_t offset, void* buffer, std::si
 
 void DbfMemoryFile::writeBytes(std::uint64_t offset, const void* buffer, std::size_t length) {
     if (!readWrite_) {
-        platform::raiseOsError("Error writing to %s", name_, EBADF);
+        platform::raiseOsError(platform::OsOperation::Write, platform::kWriteFailed, name_, EBADF);
     }
     if (offset + length > bytes_.size()) {
         bytes_.resize(offset + length, 0);

@@ -1,6 +1,6 @@
 #include "storage/dbf/dbf_record_file.h"
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage {
 

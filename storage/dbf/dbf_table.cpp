@@ -6,17 +6,12 @@
 #include <thread>
 
 #include "storage/dbf/dbf_disk_file.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/file_path.h"
 
 namespace storage {
 
 namespace {
-
-std::string withTableExtension(const std::string& name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    const std::size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
-    return dot == std::string::npos ? name + ".DBF" : name;
-}
 
 // Appends wait for the header lock of another program for at most five seconds (the
 // 100 x 50 ms of the index-file locks), polling often at first: another program holds
@@ -28,7 +23,8 @@ constexpr auto kHeaderLockLongestPause = std::chrono::milliseconds(50);
 }  // namespace
 
 DbfTable::DbfTable(const std::string& name, bool shared, bool readWrite, DbfLockProtocol protocol)
-    : DbfTable(std::make_unique<DbfDiskFile>(withTableExtension(name), shared, readWrite),
+    : DbfTable(std::make_unique<DbfDiskFile>(platform::withDefaultExtension(name, ".DBF"), shared,
+                                             readWrite),
                protocol) {}
 
 DbfTable::DbfTable(std::unique_ptr<DbfRecordFile> file, DbfLockProtocol protocol)

@@ -6,6 +6,8 @@
 
 #include "storage/mdx/mdx_errors.h"
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_path.h"
+#include "storage/platform/local_time.h"
 #include "storage/text/letter_case.h"
 
 namespace storage::mdx {
@@ -31,25 +33,11 @@ LockRange indexLockRange(DbfLockProtocol protocol) {
     return {0x7FFFFFFDu, 1};
 }
 
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-bool hasExtension(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
-}
-
 }  // namespace
 
 MdxDate mdxToday() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::localTime(now);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
@@ -60,7 +48,7 @@ std::string productionIndexPath(const std::string& tablePath) {
 }
 
 std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions options) {
-    const std::string name = hasExtension(path) ? path : path + ".mdx";
+    const std::string name = platform::withDefaultExtension(path, ".mdx");
     platform::OsFile file;
     if (options.createIfMissing && !platform::exists(name)) {
         file = platform::OsFile::create(name);
@@ -74,7 +62,7 @@ std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions
                        formatMessage("Access denied to file %s", {name}), fileContext(name));
     }
     if (options.tableName.empty()) {
-        options.tableName = baseName(name);
+        options.tableName = platform::stemOf(name);
     }
     return openStore(std::make_unique<MdxFileStore>(std::move(file)), std::move(options));
 }
@@ -82,7 +70,7 @@ std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions
 std::unique_ptr<MdxIndex> MdxIndex::openStore(std::unique_ptr<MdxPageStore> store,
                                               MdxOpenOptions options) {
     if (options.tableName.empty()) {
-        options.tableName = baseName(store->name());
+        options.tableName = platform::stemOf(store->name());
     }
     std::unique_ptr<MdxIndex> index(new MdxIndex(std::move(store), std::move(options)));
     index->load();
@@ -102,6 +90,7 @@ MdxIndex::~MdxIndex() {
 
 void MdxIndex::load() {
     open_ = true;
+    forgetPages();
     if (options_.shared) {
         lookedAt(store_->stamp());
     }
@@ -131,6 +120,7 @@ void MdxIndex::load() {
 }
 
 void MdxIndex::initialiseEmpty() {
+    forgetPages();
     area_ = encodeNewFileHeader(options_.tableName, mdxToday());
     header_ = decodeFileHeader(area_, fileName());
     allocationCursor_ = kNewHeaderAreaSize / kBlockSize;
@@ -184,7 +174,15 @@ std::size_t MdxIndex::pageLimit() const {
     return static_cast<std::size_t>(fileSize_ / kBlockSize) / header_.blocksPerPage + 2;
 }
 
-std::vector<std::uint8_t> MdxIndex::readPage(std::uint32_t block) {
+// The page cache. Shared files: every operation looks at the file's stamp first
+// (mdx_index_refresh.cpp), and a look that finds anything changed, or a stamp too recent
+// to trust, reads the header area again and empties the cache; so a page comes from the
+// cache only while the stamp says that no process has written to the file since the page
+// was read. Our own writes go to the cache as well as to the file.
+const std::vector<std::uint8_t>& MdxIndex::readPage(std::uint32_t block) {
+    if (const auto kept = pages_.find(block); kept != pages_.end()) {
+        return kept->second;
+    }
     const std::uint64_t offset = std::uint64_t{block} * kBlockSize;
     if (offset >= fileSize_) {
         fileSize_ = store_->size();  // another process may have grown the file
@@ -192,13 +190,25 @@ std::vector<std::uint8_t> MdxIndex::readPage(std::uint32_t block) {
     if (block < header_.headerAreaSize() / kBlockSize || offset >= fileSize_) {
         raiseCorrupt(fileName(), block);
     }
-    std::vector<std::uint8_t> page(header_.pageSize, 0);
+    if (pages_.size() >= kCachedPages) {
+        pages_.clear();
+    }
+    std::vector<std::uint8_t>& page = pages_[block];
+    page.assign(header_.pageSize, 0);
     store_->readAt(offset, page.data(), page.size());
     return page;
 }
 
+void MdxIndex::forgetPages() {
+    pages_.clear();
+}
+
 void MdxIndex::writePage(std::uint32_t block, std::span<const std::uint8_t> page) {
     const std::uint64_t offset = std::uint64_t{block} * kBlockSize;
+    if (const auto kept = pages_.find(block); kept != pages_.end()) {
+        kept->second.assign(page.begin(), page.end());
+        kept->second.resize(header_.pageSize, 0);
+    }
     store_->writeAt(offset, page.data(), page.size());
     fileSize_ = std::max<std::uint64_t>(fileSize_, offset + page.size());
     changed_ = true;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_field_codec.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage {
 namespace {
