@@ -115,15 +115,15 @@ TEST(Aliases, AliasFileAndTrailingSeparators) {
     datasettest::makeTable(data, "SVOGVR.DBF", {{"ID", 'C', 5, 0}}, {{"A1"}});
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string savedValue = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", config.folder().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     std::filesystem::create_directories(config.file("waterdirectories"));
     {
         std::ofstream out(config.file("waterdirectories/dbf-aliases.ini"));
-        out << "[Other]\nDIRS=/nowhere\n[Alias]\nDIRS = " << data.folder() << "\n";
+        out << "[Other]\nDIRS=/nowhere\n[Alias]\nDIRS = " << data.path() << "\n";
     }
     storage::reloadDbfAliases();
     EXPECT_EQ(storage::dbfAliasFilePath(), config.file("waterdirectories/dbf-aliases.ini"));
-    for (const std::string& name : {std::string("dirs"), data.folder(), data.folder() + "/"}) {
+    for (const std::string& name : {std::string("dirs"), data.path(), data.path() + "/"}) {
         storage::DbfDataSet table;
         table.SetDatabaseName(name);
         table.SetTableName("svogvr");

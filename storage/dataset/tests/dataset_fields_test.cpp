@@ -10,6 +10,7 @@
 namespace {
 
 using datasettest::dataSet;
+using datasettest::errorOf;
 using datasettest::makeTable;
 using datasettest::TempDir;
 using storage::DbfFieldKind;
@@ -110,25 +111,13 @@ TEST(DataSetFields, BadNumbersAndWritesOutsideEditingAreRefused) {
     makeTable(dir, "BAD.DBF", {{"RUS", 'N', 8, 2}, {"CNT", 'N', 4, 0}}, {{"1"}});
     auto table = dataSet(dir, "BAD.DBF");
     table->Open();
-    try {
-        table->Fields(0).SetAsString("1");
-        FAIL() << "no error outside edit mode";
-    } catch (const storage::DbfError& error) {
-        EXPECT_STREQ(error.what(), "Dataset not in edit or insert mode");
-    }
+    EXPECT_EQ(errorOf([&] { table->Fields(0).SetAsString("1"); }),
+              "Dataset not in edit or insert mode");
     table->Edit();
-    try {
-        table->Fields(0).SetAsString("1x");
-        FAIL() << "no error for 1x";
-    } catch (const storage::DbfError& error) {
-        EXPECT_STREQ(error.what(), "'1x' is not a valid floating point value for field 'RUS'");
-    }
-    try {
-        table->Fields(1).SetAsString("2.5");
-        FAIL() << "no error for 2.5";
-    } catch (const storage::DbfError& error) {
-        EXPECT_STREQ(error.what(), "'2.5' is not a valid integer value for field 'CNT'");
-    }
+    EXPECT_EQ(errorOf([&] { table->Fields(0).SetAsString("1x"); }),
+              "'1x' is not a valid floating point value for field 'RUS'");
+    EXPECT_EQ(errorOf([&] { table->Fields(1).SetAsString("2.5"); }),
+              "'2.5' is not a valid integer value for field 'CNT'");
     table->Cancel();
     EXPECT_EQ(table->Fields(0).AsString(), "1");
 }

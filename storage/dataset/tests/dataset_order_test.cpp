@@ -12,19 +12,11 @@
 namespace {
 
 using datasettest::dataSet;
+using datasettest::errorOf;
 using datasettest::makeTable;
 using datasettest::TempDir;
 using datasettest::walk;
 using Strings = std::vector<std::string>;
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const storage::DbfError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 // INN table: records 1-5, record 3 deleted.
 void makeInnTable(const TempDir& dir) {

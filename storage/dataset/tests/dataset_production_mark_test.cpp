@@ -37,7 +37,7 @@ TEST(DataSetProductionMark, SetByTheProductionIndexOnlyAndNotWhenReadOnly) {
         TempDir dir;
         makeTable(dir, "INN.DBF", {{"INN", 'C', 10, 0}}, {{"2000"}, {"1000"}});
         const std::string folder =
-            c.relativeFolder ? std::filesystem::relative(dir.folder()).string() : dir.folder();
+            c.relativeFolder ? std::filesystem::relative(dir.path()).string() : dir.path();
         auto open = [&](bool readOnly) {
             auto table = dataSet(dir, "INN");
             table->SetDatabaseName(folder);

@@ -164,9 +164,9 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
     for (int n = 1; n <= 300; ++n) {
         ids.insert(idOf(n * 3));
     }
-    makeTable(dir.folder(), ids);
+    makeTable(dir.path(), ids);
     const pid_t reader =
-        spawnChild("DataSetRefreshChild", "WalkAndSeek", {{"REFRESH_FOLDER", dir.folder()}});
+        spawnChild("DataSetRefreshChild", "WalkAndSeek", {{"REFRESH_FOLDER", dir.path()}});
     ASSERT_TRUE(waitForFile(dir.file("ready"), std::chrono::seconds(60)));
 
     struct Change {
@@ -176,14 +176,14 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
     std::vector<Change> changes = {
         {"tag rebuilt as the table layer does",
          [&] {
-             auto t = openShared(dir.folder());
+             auto t = openShared(dir.path());
              t->OpenIndex("SVOGVR.mdx", "IND");
              t->DeleteTag("SVOGVR.mdx", "IND");
              t->CreateTag("SVOGVR.mdx", "IND", "ID", "", 0, 0);
          }},
         {"rows appended",
          [&] {
-             auto t = openShared(dir.folder());
+             auto t = openShared(dir.path());
              t->OpenIndex("SVOGVR.mdx", "IND");
              for (int n = 1; n <= 120; ++n) {
                  const std::string id = idOf(n * 3 + 1);
@@ -196,7 +196,7 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
          }},
         {"rows deleted",
          [&] {
-             auto t = openShared(dir.folder());
+             auto t = openShared(dir.path());
              t->OpenIndex("SVOGVR.mdx", "IND");
              for (int n = 10; n <= 300; n += 7) {
                  if (t->Find(idOf(n * 3), true, false)) {
@@ -206,10 +206,10 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
              }
          }},
         {"second tag added",
-         [&] { openShared(dir.folder())->CreateTag("SVOGVR.mdx", "NM", "NAME", "", 0, 0); }},
+         [&] { openShared(dir.path())->CreateTag("SVOGVR.mdx", "NM", "NAME", "", 0, 0); }},
         {"tag removed, then created again a moment later",
          [&] {
-             auto t = openShared(dir.folder());
+             auto t = openShared(dir.path());
              t->OpenIndex("SVOGVR.mdx", "IND");
              t->DeleteTag("SVOGVR.mdx", "IND");
              std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -227,7 +227,7 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
                        for (int n = 1; n <= 150; ++n) {
                            fewer.insert(idOf(n * 5));
                        }
-                       makeTable(work.folder(), fewer);
+                       makeTable(work.path(), fewer);
                        std::filesystem::rename(work.file("SVOGVR.DBF"), dir.file("SVOGVR.DBF"));
                        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a slow writer
                        std::filesystem::rename(work.file("SVOGVR.mdx"), dir.file("SVOGVR.mdx"));

@@ -1,57 +1,29 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/tests/support/error_of.h"
+#include "storage/tests/support/temp_folder.h"
+#include "storage/tests/support/whole_file.h"
 
-// Helpers of the dataset tests: a temporary folder that goes with the test, tables made
-// through the engine, and whole-file reads.
+// Helpers of the dataset tests: the shared temporary folder, whole-file reads and error
+// messages, and tables made through the engine.
 namespace datasettest {
 
-class TempDir {
-  public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
-        std::random_device random;
-        path_ =
-            root / ("dataset-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string folder() const { return path_.string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using TempDir = storagetest::TempFolder;
+using storagetest::errorOf;
+using storagetest::readText;
 
 // A closed dataset on folder/name.
 inline std::unique_ptr<storage::DbfDataSet> dataSet(const TempDir& dir, const std::string& name,
                                                     bool exclusive = false) {
     auto table = std::make_unique<storage::DbfDataSet>();
-    table->SetDatabaseName(dir.folder());
+    table->SetDatabaseName(dir.path());
     table->SetTableName(name);
     table->SetExclusive(exclusive);
     return table;

@@ -11,9 +11,12 @@
 
 #include "storage/dbf/dbf_field_codec.h"
 #include "storage/platform/engine_error.h"
+#include "storage/tests/support/error_of.h"
 
 namespace storage {
 namespace {
+
+using storagetest::errorOf;
 
 // C(6) N(10,3) L D I(4) B(8) Y(8) T(8), laid out as the descriptors would.
 DbfTableLayout layoutOf(std::uint8_t version) {
@@ -38,15 +41,6 @@ DbfTableLayout layoutOf(std::uint8_t version) {
 }
 
 const DbfFieldSite kSite{"/d/T.DBF", 7, 0x03};
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DbfError& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
 
 struct Image {
     DbfTableLayout layout;

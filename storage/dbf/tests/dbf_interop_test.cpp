@@ -28,7 +28,7 @@ std::string tdbfPeer() {
             return std::string();
         }
         const std::string command =
-            "fpc -O1 -FE" + quoted(folder.path().string()) + " " + quoted(kPeerSource) + " 2>&1";
+            "fpc -O1 -FE" + quoted(folder.path()) + " " + quoted(kPeerSource) + " 2>&1";
         const auto result = dbftest::run(command, folder);
         if (result.status != 0) {
             return "<fpc failed: " + result.out + ">";

@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +27,7 @@
 namespace storage {
 namespace {
 
+using dbftest::errorOf;
 using dbftest::TempDir;
 
 // A table of ID C(5), N N(6,2) with records "r1".."rN"; `deleted` lists numbers to mark.
@@ -57,15 +57,6 @@ std::vector<std::string> visibleIds(DbfHandler& table) {
         ids.push_back(table.text(1));
     }
     return ids;
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DbfError& error) {
-        return error.what();
-    }
-    return "<no error>";
 }
 
 TEST(DbfTableOpen, RecordCountComesFromTheFileSizeNotTheHeader) {

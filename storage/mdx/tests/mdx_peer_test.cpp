@@ -21,19 +21,6 @@ struct Walk {
     std::vector<std::pair<std::string, std::uint32_t>> seeks;    // key, record (0: past end)
 };
 
-// The peer program, compiled once per run of this test program.
-const std::string& peer() {
-    static mdxtest::TempDir folder;
-    static const std::string program = [] {
-        const std::string out = folder.file("mdx_peer");
-        const std::string command = "fpc -O1 -v0 -FE'" + folder.file("") + "' -o'" + out + "' '" +
-                                    WD_SOURCE_DIR "/storage/mdx/tests/mdx_peer.pas' >'" +
-                                    folder.file("fpc.log") + "' 2>&1";
-        return std::system(command.c_str()) == 0 ? out : std::string();
-    }();
-    return program;
-}
-
 int run(const std::string& command) {
     return std::system(command.c_str());
 }
@@ -47,8 +34,8 @@ Walk peerDump(const mdxtest::TempDir& dir, const std::string& table, const std::
         }
     }
     const std::string out = dir.file("dump.txt");
-    const std::string command = "'" + peer() + "' dump '" + dir.file("") + "' " + table + " " +
-                                tag + " '" + dir.file("keys.txt") + "' >'" + out + "' 2>&1";
+    const std::string command = "'" + mdxtest::peer() + "' dump '" + dir.file("") + "' " + table +
+                                " " + tag + " '" + dir.file("keys.txt") + "' >'" + out + "' 2>&1";
     EXPECT_EQ(run(command), 0) << mdxtest::readText(out);
     Walk walk;
     std::istringstream in(mdxtest::readText(out));
@@ -134,9 +121,9 @@ std::string indexOf(const mdxtest::TempDir& dir, const std::string& table) {
 }  // namespace
 
 TEST(MdxPeer, WeWalkAndSeekTheIndexesTDbfWrote) {
-    ASSERT_FALSE(peer().empty()) << "fpc could not compile mdx_peer.pas";
+    ASSERT_FALSE(mdxtest::peer().empty()) << "fpc could not compile mdx_peer.pas";
     mdxtest::TempDir dir;
-    ASSERT_EQ(run("'" + peer() + "' create '" + dir.file("") + "'"), 0);
+    ASSERT_EQ(run("'" + mdxtest::peer() + "' create '" + dir.file("") + "'"), 0);
     for (const TagCase& c : kTags) {
         const std::string what = std::string(c.table) + " tag " + c.tag;
         auto index = MdxIndex::open(indexOf(dir, c.table), options(c.fields));
@@ -153,7 +140,7 @@ TEST(MdxPeer, WeWalkAndSeekTheIndexesTDbfWrote) {
 }
 
 TEST(MdxPeer, TDbfWalksAndSeeksTheIndexesWeWrote) {
-    ASSERT_FALSE(peer().empty()) << "fpc could not compile mdx_peer.pas";
+    ASSERT_FALSE(mdxtest::peer().empty()) << "fpc could not compile mdx_peer.pas";
     mdxtest::TempDir dir;
     struct TableCase {
         const char* table;

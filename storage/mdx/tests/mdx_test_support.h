@@ -1,60 +1,37 @@
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/dbf/dbf_field_def.h"
 #include "storage/dbf/dbf_index_set.h"
+#include "storage/tests/support/temp_folder.h"
+#include "storage/tests/support/whole_file.h"
 
-// Helpers of the index tests: a temporary folder removed even when a test fails, the two
-// table layouts of the programs, record images in memory, and whole-file reads.
+// Helpers of the index tests: the shared temporary folder and whole-file reads, the two
+// table layouts of the programs, and record images in memory.
 namespace mdxtest {
 
-class TempDir {
-  public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        const std::filesystem::path root =
-            base && *base ? base : std::filesystem::temp_directory_path();
-        std::random_device random;
-        path_ = root / ("mdx-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+using TempDir = storagetest::TempFolder;
+using storagetest::readFile;
+using storagetest::readText;
+using storagetest::writeFile;
 
-  private:
-    std::filesystem::path path_;
-};
-
-inline std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The index peer program (Free Pascal's TDbf, mdx_peer.pas beside the index tests),
+// compiled once per run of the test program; empty when it cannot be compiled.
+inline const std::string& peer() {
+    static TempDir folder;
+    static const std::string program = [] {
+        const std::string out = folder.file("mdx_peer");
+        const std::string command = "fpc -O1 -v0 -FE'" + folder.file("") + "' -o'" + out + "' '" +
+                                    WD_SOURCE_DIR "/storage/mdx/tests/mdx_peer.pas' >'" +
+                                    folder.file("fpc.log") + "' 2>&1";
+        return std::system(command.c_str()) == 0 ? out : std::string();
+    }();
+    return program;
 }
 
 inline std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t at) {

@@ -20,18 +20,6 @@ using dbftest::quoted;
 using dbftest::TempDir;
 using dbftooltest::tool;
 
-const std::string& peer() {
-    static TempDir folder;
-    static const std::string program = [] {
-        const std::string out = folder.file("mdx_peer");
-        const std::string command = "fpc -O1 -v0 -FE'" + folder.file("") + "' -o'" + out + "' '" +
-                                    WD_SOURCE_DIR "/storage/mdx/tests/mdx_peer.pas' >'" +
-                                    folder.file("fpc.log") + "' 2>&1";
-        return std::system(command.c_str()) == 0 ? out : std::string();
-    }();
-    return program;
-}
-
 struct Walk {
     std::vector<std::uint32_t> records;
     std::vector<std::string> keys;
@@ -45,8 +33,8 @@ Walk peerWalk(const TempDir& dir, const std::string& table, const std::string& t
         lines += p + "\n";
     }
     dbftest::writeText(dir.file("probes.txt"), lines);
-    const auto result = dbftest::run("'" + peer() + "' dump '" + dir.file("") + "' " + table + " " +
-                                         tag + " '" + dir.file("probes.txt") + "'",
+    const auto result = dbftest::run("'" + mdxtest::peer() + "' dump '" + dir.file("") + "' " +
+                                         table + " " + tag + " '" + dir.file("probes.txt") + "'",
                                      dir);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     Walk walk;
@@ -124,7 +112,7 @@ std::string rowOf(const Layout& layout, int i) {
 }  // namespace
 
 TEST(DbftoolPeer, TDbfWalksAndSeeksWhatDbftoolWrote) {
-    ASSERT_FALSE(peer().empty()) << "fpc could not compile mdx_peer.pas";
+    ASSERT_FALSE(mdxtest::peer().empty()) << "fpc could not compile mdx_peer.pas";
     const Layout layouts[] = {
         {"SVOGVR.DBF", mdxtest::kSvogvrFields, "ID", "IND", "NVO"},
         {"INN.DBF", mdxtest::kInnFields, "INN", "UNQ", "OKPO"},
