@@ -1,6 +1,7 @@
 #include "storage/dataset/dbf_data_set.h"
 
 #include "storage/dataset/dbf_aliases.h"
+#include "storage/dbf/dbf_errors.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "storage/platform/file_path.h"
@@ -26,19 +27,19 @@ DbfDataSet::~DbfDataSet() {
 
 void DbfDataSet::requireClosed() const {
     if (Active()) {
-        raiseState("Cannot perform this operation on an open dataset", TablePath());
+        raiseState(dbf::kDatasetOpen, TablePath());
     }
 }
 
 void DbfDataSet::requireOpen() const {
     if (!Active()) {
-        raiseState("Cannot perform this operation on a closed dataset", TablePath());
+        raiseState(dbf::kDatasetClosed, TablePath());
     }
 }
 
 void DbfDataSet::checkBusy() const {
     if (busy_) {
-        raiseState("Table is busy building an index", TablePath());
+        raiseState(dbf::kBuildingIndex, TablePath());
     }
 }
 
@@ -144,13 +145,13 @@ void DbfDataSet::Open() {
         return;
     }
     if (tableName_.empty()) {
-        raiseState("Table name missing");
+        raiseState(dbf::kTableNameMissing);
     }
     const std::string path = TablePath();
     if (!platform::exists(path)) {
         DbfErrorContext context;
         context.file = path;
-        throw DbfError(DbfErrorKind::NotFound, formatMessage("Cannot find file %s", {path}),
+        throw DbfError(DbfErrorKind::NotFound, formatMessage(dbf::kCannotFindFile, {path}),
                        context);
     }
     auto handler = std::make_unique<DbfHandler>(path, !exclusive_, !readOnly_, lockProtocol_);
@@ -225,10 +226,10 @@ void DbfDataSet::setFieldText(std::size_t index, std::string_view text) {
     requireOpen();
     const DbfFieldDefinition& field = fieldDefs_.at(index);
     if (readOnly_) {
-        raiseState(formatMessage("Field '%s' cannot be modified", {field.name()}), TablePath());
+        raiseState(formatMessage(dbf::kFieldReadOnly, {field.name()}), TablePath());
     }
     if (state_ != DbfDataSetState::Edit && state_ != DbfDataSetState::Insert) {
-        raiseState("Dataset not in edit or insert mode", TablePath());
+        raiseState(dbf::kNotEditing, TablePath());
     }
     writeFieldText(*handler_, field, text, translate_);
 }

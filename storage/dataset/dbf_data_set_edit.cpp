@@ -3,6 +3,7 @@
 // current record at once and moves to the next visible one (the previous one at the end).
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/dbf/dbf_errors.h"
 #include "storage/platform/engine_error.h"
 
 namespace storage {
@@ -58,7 +59,7 @@ void DbfDataSet::Edit() {
         return;
     }
     if (!handler_->lockRecord(n)) {
-        raise(DbfErrorKind::LockConflict, "Record is locked by another user", TablePath(), n);
+        raise(DbfErrorKind::LockConflict, dbf::kRecordLocked, TablePath(), n);
     }
     // Read under the lock from the file itself: another workstation's last change is the
     // one edited, and nobody can change the record until Post or Cancel.
@@ -119,10 +120,10 @@ void DbfDataSet::Delete() {
     }
     const std::uint32_t n = RecNo();
     if (n == 0 || (eof_ && bof_)) {
-        raise(DbfErrorKind::State, "Cannot delete the record", TablePath(), n, "no current record");
+        raise(DbfErrorKind::State, dbf::kCannotDelete, TablePath(), n, "no current record");
     }
     if (state_ != DbfDataSetState::Edit && !handler_->lockRecord(n)) {
-        raise(DbfErrorKind::LockConflict, "Cannot delete the record", TablePath(), n,
+        raise(DbfErrorKind::LockConflict, dbf::kCannotDelete, TablePath(), n,
               "the record is locked by another user");
     }
     try {
@@ -133,7 +134,7 @@ void DbfDataSet::Delete() {
     } catch (const DbfError& error) {
         handler_->unlockTable();
         state_ = DbfDataSetState::Browse;
-        raise(error.kind(), "Cannot delete the record", TablePath(), n, error.what());
+        raise(error.kind(), dbf::kCannotDelete, TablePath(), n, error.what());
     }
     handler_->unlockTable();
     state_ = DbfDataSetState::Browse;

@@ -5,8 +5,10 @@
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dataset/index_file_list.h"
+#include "storage/dbf/dbf_errors.h"
 #include "storage/dbf/dbf_number.h"
 #include "storage/mdx/key_expression.h"
+#include "storage/mdx/mdx_errors.h"
 #include "storage/mdx/mdx_production_index.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
@@ -65,15 +67,15 @@ void DbfDataSet::openIndexFiles(const std::vector<std::string>& names, bool fail
         });
         if (listed) {
             if (failWhenOpen) {
-                raise(DbfErrorKind::Argument, "Index file %s already open", path, path);
+                raise(DbfErrorKind::Argument, dbf::kIndexAlreadyOpen, path, path);
             }
             continue;
         }
         if (!platform::exists(path)) {
-            raise(DbfErrorKind::NotFound, "Cannot find file %s", path, path);
+            raise(DbfErrorKind::NotFound, dbf::kCannotFindFile, path, path);
         }
         if (!isMdx(path)) {
-            raise(DbfErrorKind::Argument, "Index file %s is not an .mdx file", path, path);
+            raise(DbfErrorKind::Argument, dbf::kNotAnMdxFile, path, path);
         }
         paths.push_back(path);
     }
@@ -124,7 +126,7 @@ void DbfDataSet::selectIndexName(const std::string& name) {
     }
     mdx::MdxTag* tag = indexSet_ != nullptr ? indexSet_->findTag(wanted) : nullptr;
     if (tag == nullptr) {
-        raise(DbfErrorKind::NotFound, "Cannot find index tag %s", wanted, TablePath());
+        raise(DbfErrorKind::NotFound, mdx::kTagNotFound, wanted, TablePath());
     }
     indexSet_->setCurrentTag(tag);
     handler_->setReadAhead(false);
@@ -164,7 +166,7 @@ bool DbfDataSet::Find(const std::string& key, bool isExact, bool isNear) {
     if (indexSet_ == nullptr || !indexSet_->hasCurrentTag()) {
         DbfErrorContext context;
         context.file = TablePath();
-        throw DbfError(DbfErrorKind::State, "No index is assigned for Find operation", context);
+        throw DbfError(DbfErrorKind::State, dbf::kNoIndexForFind, context);
     }
     // Another process may have rebuilt or replaced the index or the table since the last
     // operation: the tag is found again by name, the table file again by its name.
@@ -249,10 +251,10 @@ void DbfDataSet::CreateTag(const std::string& indexFile, const std::string& tagN
     indexName_.clear();
     std::string path = resolveIndexFileName(indexFile, tableFolder());
     if (!isMdx(path)) {
-        raise(DbfErrorKind::Argument, "Index file %s is not an .mdx file", path, path);
+        raise(DbfErrorKind::Argument, dbf::kNotAnMdxFile, path, path);
     }
     if (trimmed(tagName).empty()) {
-        raise(DbfErrorKind::NotFound, "Cannot find index tag %s", tagName, path);
+        raise(DbfErrorKind::NotFound, mdx::kTagNotFound, tagName, path);
     }
     mdx::MdxOpenOptions options = mdx::indexOptionsFor(*handler_);
     options.createIfMissing = true;  // its header names the table as indexOptionsFor does

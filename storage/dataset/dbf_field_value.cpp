@@ -20,6 +20,7 @@
 
 #include "storage/dataset/dbf_decimal_separator.h"
 #include "storage/dataset/dbf_field.h"
+#include "storage/dbf/dbf_errors.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/platform/engine_error.h"
 #include "storage/text/code_page.h"
@@ -132,7 +133,7 @@ std::string storedDate(std::string_view text, const DbfFieldDefinition& field) {
     if (cleaned.size() == 8 && cleaned.find_first_not_of("0123456789") == std::string::npos) {
         return cleaned;
     }
-    raiseValue("'%s' is not a valid date for field '%s'", text, field);
+    raiseValue(dbf::kNotADate, text, field);
 }
 
 }  // namespace
@@ -218,7 +219,7 @@ void writeFieldText(DbfHandler& handler, const DbfFieldDefinition& field, std::s
         case DbfFieldKind::Float: {
             const auto value = parseFloat(text);
             if (!value && !trimmed(text).empty()) {
-                raiseValue("'%s' is not a valid floating point value for field '%s'", text, field);
+                raiseValue(dbf::kNotAFloat, text, field);
             }
             handler.setNumber(n, value.value_or(0.0));
             return;
@@ -228,7 +229,7 @@ void writeFieldText(DbfHandler& handler, const DbfFieldDefinition& field, std::s
         case DbfFieldKind::LargeInt: {
             const auto value = parseInteger(text);
             if ((!value && !trimmed(text).empty()) || (value && !fitsKind(*value, field.kind))) {
-                raiseValue("'%s' is not a valid integer value for field '%s'", text, field);
+                raiseValue(dbf::kNotAnInteger, text, field);
             }
             handler.setNumber(n, static_cast<double>(value.value_or(0)));
             return;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/dbf/dbf_errors.h"
 #include "storage/dbf/dbf_table_builder.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
@@ -84,25 +85,25 @@ DbfDialect dialectOf(DbfTableType type) {
 
 bool DbfTableCreator::CreateTable() {
     if (DBFTable == nullptr) {
-        raise(DbfErrorKind::State, "A table is not assigned to this object", {});
+        raise(DbfErrorKind::State, dbf::kNoTableAssigned, {});
     }
     const std::string path = DBFTable->TablePath();
     if (DBFTable->Active()) {
-        raise(DbfErrorKind::State, "Cannot perform this operation on an open table", path);
+        raise(DbfErrorKind::State, dbf::kTableOpen, path);
     }
     if (platform::exists(path) && !AutoOverwrite &&
-        !(OnOverwrite && OnOverwrite("Table exists.  Do you want to overwrite?"))) {
+        !(OnOverwrite && OnOverwrite(dbf::kOverwriteQuestion))) {
         return false;
     }
     if (CreateFields.empty()) {
-        raise(DbfErrorKind::Argument, "Field list is invalid", path, "no field definitions");
+        raise(DbfErrorKind::Argument, dbf::kFieldListInvalid, path, "no field definitions");
     }
     std::vector<DbfNewField> fields;
     std::set<std::string> names;
     for (const std::string& line : CreateFields) {
         const auto field = parseLine(line);
         if (!field || !names.insert(field->name).second) {
-            raise(DbfErrorKind::Argument, "Field list is invalid", path, line);
+            raise(DbfErrorKind::Argument, dbf::kFieldListInvalid, path, line);
         }
         fields.push_back(*field);
     }

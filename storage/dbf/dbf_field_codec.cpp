@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "storage/dbf/dbf_errors.h"
 #include "storage/dbf/dbf_number.h"
 #include "storage/platform/engine_error.h"
 
@@ -112,8 +113,8 @@ std::string qualified(const DbfFieldSite& site, std::string_view field) {
 
 [[noreturn]] void raiseInvalidValue(const char* kindName, const DbfFieldDef& field,
                                     const DbfFieldSite& site) {
-    raiseField(DbfErrorKind::Argument, "Invalid %s value for field %s",
-               {kindName, qualified(site, field.name)}, site, field.offset);
+    raiseField(DbfErrorKind::Argument, dbf::kInvalidValue, {kindName, qualified(site, field.name)},
+               site, field.offset);
 }
 
 std::string_view rawBytes(const char* record, const DbfFieldDef& field) {
@@ -133,8 +134,7 @@ std::size_t findDbfField(const std::vector<DbfFieldDef>& fields, std::string_vie
 
 void raiseNoDbfField(std::string_view fileName, std::string_view what, std::uint32_t record) {
     const DbfFieldSite site{fileName, record, 0};
-    raiseField(DbfErrorKind::NotFound, "There is no field name %s", {qualified(site, what)}, site,
-               0);
+    raiseField(DbfErrorKind::NotFound, dbf::kNoFieldName, {qualified(site, what)}, site, 0);
 }
 
 std::string_view dbfFieldText(const char* record, const DbfFieldDef& field) {
@@ -169,15 +169,14 @@ double decodeDbfNumberField(const char* record, const DbfFieldDef& field,
         }
     }
     if (field.type != 'N' && field.type != 'F') {
-        raiseField(DbfErrorKind::Argument, "Field %s is the incorrect type", field, site);
+        raiseField(DbfErrorKind::Argument, dbf::kIncorrectType, field, site);
     }
     const std::string_view raw = rawBytes(record, field);
     const auto value = parseDbfNumber(raw);
     if (!value) {
         const std::string argument =
             qualified(site, field.name) + " (" + std::string(trimRight(raw)) + ")";
-        raiseField(DbfErrorKind::Corrupt, "Invalid numeric value in field %s", {argument}, site,
-                   field.offset);
+        raiseField(DbfErrorKind::Corrupt, dbf::kInvalidNumeric, {argument}, site, field.offset);
     }
     return *value;
 }
@@ -189,12 +188,12 @@ std::optional<DbfDate> decodeDbfDate(const char* record, const DbfFieldDef& fiel
         return std::nullopt;
     }
     if (raw.size() != 8 || !isDigits(raw)) {
-        raiseField(DbfErrorKind::Corrupt, "Invalid date in field %s", field, site);
+        raiseField(DbfErrorKind::Corrupt, dbf::kInvalidDate, field, site);
     }
     DbfDate result{digitsValue(raw.substr(0, 4)), digitsValue(raw.substr(4, 2)),
                    digitsValue(raw.substr(6, 2))};
     if (!isRealDate(result.year, result.month, result.day)) {
-        raiseField(DbfErrorKind::Corrupt, "Invalid date in field %s", field, site);
+        raiseField(DbfErrorKind::Corrupt, dbf::kInvalidDate, field, site);
     }
     return result;
 }
@@ -233,7 +232,7 @@ void encodeDbfText(char* record, const DbfFieldDef& field, std::string_view text
         case 'D': {
             const std::string_view trimmed = trimRight(text);
             if (!trimmed.empty() && (trimmed.size() != 8 || !isDigits(trimmed))) {
-                raiseField(DbfErrorKind::Argument, "Invalid date in field %s", field, site);
+                raiseField(DbfErrorKind::Argument, dbf::kInvalidDate, field, site);
             }
             std::memset(bytes, ' ', field.width);
             std::memcpy(bytes, trimmed.data(), std::min<std::size_t>(trimmed.size(), field.width));
@@ -250,14 +249,13 @@ void encodeDbfText(char* record, const DbfFieldDef& field, std::string_view text
 void encodeDbfNumber(char* record, const DbfFieldDef& field, double value,
                      const DbfFieldSite& site) {
     if (field.type != 'N' && field.type != 'F') {
-        raiseField(DbfErrorKind::Argument, "Field %s is the incorrect type", field, site);
+        raiseField(DbfErrorKind::Argument, dbf::kIncorrectType, field, site);
     }
     std::string formatted;
     const auto text = formatDbfNumber(value, field.width, field.decimals, &formatted);
     if (!text) {
         const std::string argument = field.name + " - " + formatted;
-        raiseField(DbfErrorKind::Argument, "numeric value too big in field %s", {argument}, site,
-                   field.offset);
+        raiseField(DbfErrorKind::Argument, dbf::kNumberTooBig, {argument}, site, field.offset);
     }
     std::memcpy(record + field.offset, text->data(), field.width);
 }

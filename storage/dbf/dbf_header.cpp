@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "storage/dbf/dbf_errors.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/le_bytes.h"
 #include "storage/platform/local_time.h"
@@ -18,8 +19,8 @@ namespace {
     context.file = fileName;
     context.offset = offset;
     context.detail = std::move(detail);
-    throw DbfError(DbfErrorKind::Corrupt,
-                   formatMessage("Table Header for %s is invalid", {fileName}), std::move(context));
+    throw DbfError(DbfErrorKind::Corrupt, formatMessage(dbf::kInvalidHeader, {fileName}),
+                   std::move(context));
 }
 
 [[noreturn]] void shortRead(const std::string& fileName, std::uint64_t offset, std::string detail) {
@@ -27,7 +28,7 @@ namespace {
     context.file = fileName;
     context.offset = offset;
     context.detail = std::move(detail);
-    throw DbfError(DbfErrorKind::Corrupt, formatMessage("Error on Read of file %s", {fileName}),
+    throw DbfError(DbfErrorKind::Corrupt, formatMessage(dbf::kReadFailed, {fileName}),
                    std::move(context));
 }
 

@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "storage/dbf/dbf_errors.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_memo_file.h"
 #include "storage/dbf/dbf_work_files.h"
@@ -67,8 +68,8 @@ void DbfHandler::copyRecords(platform::OsFile& copy, bool keepLive) {
     if (file().readBytes(0, head.data(), head.size()) != head.size()) {
         DbfErrorContext context;
         context.file = fileName();
-        throw DbfError(DbfErrorKind::Corrupt,
-                       formatMessage("Error on Read of file %s", {fileName()}), context);
+        throw DbfError(DbfErrorKind::Corrupt, formatMessage(dbf::kReadFailed, {fileName()}),
+                       context);
     }
     std::vector<char> chunk;
     chunk.reserve(kCopyChunk + recordLength() + 1);
@@ -125,8 +126,7 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         DbfErrorContext context;
         context.file = fileName();
         throw DbfError(DbfErrorKind::State,
-                       formatMessage("%s requires full access to file %s", {operation, fileName()}),
-                       context);
+                       formatMessage(dbf::kFullAccessRequired, {operation, fileName()}), context);
     }
     file().requireFullAccess(operation);
     recoverAbandonedPacks(fileName());
@@ -146,10 +146,9 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         if (!lockWholeWithRetry()) {
             DbfErrorContext context;
             context.file = fileName();
-            throw DbfError(
-                DbfErrorKind::LockConflict,
-                formatMessage("%s requires full access to file %s", {"CopyFile", fileName()}),
-                context);
+            throw DbfError(DbfErrorKind::LockConflict,
+                           formatMessage(dbf::kFullAccessRequired, {"CopyFile", fileName()}),
+                           context);
         }
         try {
             refreshHeader();

@@ -1,5 +1,6 @@
 #include "storage/dbf/dbf_record_file.h"
 
+#include "storage/dbf/dbf_errors.h"
 #include "storage/platform/engine_error.h"
 
 namespace storage {
@@ -9,7 +10,7 @@ void DbfRecordFile::requireFullAccess(const char* operation) const {
         DbfErrorContext context;
         context.file = fileName();
         throw DbfError(DbfErrorKind::State,
-                       formatMessage("%s requires full access to file %s", {operation, fileName()}),
+                       formatMessage(dbf::kFullAccessRequired, {operation, fileName()}),
                        std::move(context));
     }
 }

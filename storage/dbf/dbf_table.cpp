@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "storage/dbf/dbf_disk_file.h"
+#include "storage/dbf/dbf_errors.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_path.h"
 
@@ -42,22 +43,19 @@ void DbfTable::open(const std::string& key) {
             DbfErrorContext context;
             context.file = fileName();
             if (key.empty()) {
-                throw DbfEncryptionError(
-                    DbfErrorKind::Argument,
-                    formatMessage("No Password for encrypted file %s", {fileName()}), context);
+                throw DbfEncryptionError(DbfErrorKind::Argument,
+                                         formatMessage(dbf::kNoPassword, {fileName()}), context);
             }
             context.detail = "enciphered tables are not supported";
-            throw DbfEncryptionError(
-                DbfErrorKind::Argument,
-                formatMessage("Invalid Password for encrypted file %s", {fileName()}), context);
+            throw DbfEncryptionError(DbfErrorKind::Argument,
+                                     formatMessage(dbf::kInvalidPassword, {fileName()}), context);
         }
         if (!key.empty()) {
             DbfErrorContext context;
             context.file = fileName();
-            throw DbfEncryptionError(
-                DbfErrorKind::Argument,
-                formatMessage("A Password is included for unencrypted file %s", {fileName()}),
-                context);
+            throw DbfEncryptionError(DbfErrorKind::Argument,
+                                     formatMessage(dbf::kUnexpectedPassword, {fileName()}),
+                                     context);
         }
     } catch (...) {
         file_->closeFile();
@@ -133,10 +131,9 @@ void DbfTable::raiseRecordNumber(std::int64_t n) const {
     DbfErrorContext context;
     context.file = fileName();
     context.record = n > 0 ? static_cast<std::uint32_t>(n) : 0;
-    throw DbfError(
-        DbfErrorKind::Argument,
-        formatMessage("Record number %d is not in table %s", {std::to_string(n), fileName()}),
-        std::move(context));
+    throw DbfError(DbfErrorKind::Argument,
+                   formatMessage(dbf::kRecordNotInTable, {std::to_string(n), fileName()}),
+                   std::move(context));
 }
 
 void DbfTable::readRecordAt(std::uint32_t n, char* into) {
@@ -148,8 +145,8 @@ void DbfTable::readRecordAt(std::uint32_t n, char* into) {
         context.file = fileName();
         context.offset = recordOffset(n);
         context.record = n;
-        throw DbfError(DbfErrorKind::Corrupt,
-                       formatMessage("Error on Read of file %s", {fileName()}), context);
+        throw DbfError(DbfErrorKind::Corrupt, formatMessage(dbf::kReadFailed, {fileName()}),
+                       context);
     }
 }
 
@@ -256,10 +253,8 @@ bool DbfTable::reopenIfRenamed() {
         if (!sameFields || a.headerLength != b.headerLength || a.recordLength != b.recordLength) {
             DbfErrorContext context;
             context.file = fileName();
-            throw DbfError(
-                DbfErrorKind::State,
-                formatMessage("Table %s was replaced by a table of another layout", {fileName()}),
-                context);
+            throw DbfError(DbfErrorKind::State, formatMessage(dbf::kTableReplaced, {fileName()}),
+                           context);
         }
     }
     reloadAfterReplace();
@@ -287,8 +282,8 @@ void DbfTable::refreshHeader() {
     if (file_->readBytes(0, head, sizeof head) != sizeof head) {
         DbfErrorContext context;
         context.file = fileName();
-        throw DbfError(DbfErrorKind::Corrupt,
-                       formatMessage("Error on Read of file %s", {fileName()}), context);
+        throw DbfError(DbfErrorKind::Corrupt, formatMessage(dbf::kReadFailed, {fileName()}),
+                       context);
     }
     // the change stamp and everything we keep come from the file; lengths stay ours
     std::memcpy(header_.data(), head, sizeof head);
@@ -312,8 +307,8 @@ void DbfTable::writeAppended() {
     if (!lockHeaderWithRetry()) {
         DbfErrorContext context;
         context.file = fileName();
-        throw DbfError(DbfErrorKind::LockConflict,
-                       formatMessage("Can not Lock file %s", {fileName()}), context);
+        throw DbfError(DbfErrorKind::LockConflict, formatMessage(dbf::kCannotLock, {fileName()}),
+                       context);
     }
     try {
         refreshHeader();

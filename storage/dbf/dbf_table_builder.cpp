@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "storage/dbf/dbf_disk_file.h"
+#include "storage/dbf/dbf_errors.h"
 #include "storage/dbf/dbf_memo_file.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_path.h"
@@ -20,7 +21,7 @@ char upperAscii(char c) {
     DbfErrorContext context;
     context.file = fileName;
     context.detail = detail;
-    throw DbfError(DbfErrorKind::Argument, formatMessage("Could not create file %s", {fileName}),
+    throw DbfError(DbfErrorKind::Argument, formatMessage(dbf::kCouldNotCreate, {fileName}),
                    std::move(context));
 }
 
@@ -149,7 +150,7 @@ std::vector<DbfNewField> DbfTableBuilder::parseFieldList(const std::string& list
         auto invalid = [&] {
             DbfErrorContext context;
             context.detail = item;
-            throw DbfError(DbfErrorKind::Argument, formatMessage("Invalid field list %s", {item}),
+            throw DbfError(DbfErrorKind::Argument, formatMessage(dbf::kInvalidFieldList, {item}),
                            context);
         };
         if (parts.size() != 4 || parts[0].empty() || parts[1].size() != 1) {
