@@ -18,6 +18,7 @@
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/tests/support/whole_file.h"
 #include "storage/text/code_page.h"
 #include "temp_folder.h"
 #include "toolkit/core/cp1251.h"
@@ -201,9 +202,7 @@ inline std::vector<std::string> makeWaterTable(const std::string& path, std::uin
     for (int i = 0; i < 4; ++i) {
         bytes[4 + i] = static_cast<std::uint8_t>(rows >> (8 * i));
     }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    storagetest::writeFile(path, bytes);
     RecordingUi quiet;
     ScopedUi scoped(quiet);
     BuildTag(path, "IND", "ID", 0);

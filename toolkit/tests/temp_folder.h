@@ -1,52 +1,13 @@
 #pragma once
 
-#include <stdlib.h>
+#include "storage/tests/support/temp_folder.h"
+#include "storage/tests/support/working_folder.h"
 
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-
+// The shared temporary and working folders under the names the toolkit's and the
+// programs' tests use.
 namespace toolkit::test_support {
 
-// A fresh folder under the system's temporary folder, removed with everything in it when
-// the object goes, whatever the outcome of the test.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "toolkit_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }  // UTF-8 (ASCII) path, no trailing "/"
-
-  private:
-    std::string path_;
-};
-
-// Runs in a folder for the lifetime of the object and returns to the previous one.
-class WorkingFolder {
-  public:
-    explicit WorkingFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-};
+using TempFolder = storagetest::TempFolder;
+using WorkingFolder = storagetest::WorkingFolder;
 
 }  // namespace toolkit::test_support
