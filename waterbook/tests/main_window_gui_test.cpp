@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <functional>
 
@@ -24,6 +21,7 @@
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/table_watch.h"
 #include "toolkit/tests/list_table_reader.h"
+#include "toolkit/tests/this_test_again.h"
 #include "waterbook/core/list_rows.h"
 #include "waterbook/core/startup_tables.h"
 #include "waterbook/core/waterbook_conf.h"
@@ -678,8 +676,7 @@ TEST_F(MainWindowGui, SeasListOpensThePickerAndABadTreeLevelIsReported) {
 }
 
 // Another workstation's "Переиндексация": the settings dialog's index rebuild of the
-// directories folder named by WD_REBUILD_FOLDER, in a process of its own (started by
-// rebuildInAnotherProcess).
+// directories folder named by WD_REBUILD_FOLDER, in a process of its own (runThisTestAgain).
 TEST(AnotherWorkstation, DISABLED_RebuildsTheIndexes) {
     const char* folder = std::getenv("WD_REBUILD_FOLDER");
     ASSERT_NE(folder, nullptr);
@@ -687,23 +684,6 @@ TEST(AnotherWorkstation, DISABLED_RebuildsTheIndexes) {
     toolkit::ScopedUi installed(ui);
     EXPECT_TRUE(rebuildIndexes(folder));
     EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0];
-}
-
-// Runs this test program again for AnotherWorkstation.DISABLED_RebuildsTheIndexes; its exit
-// status.
-int rebuildInAnotherProcess(const std::string& folder) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("WD_REBUILD_FOLDER", folder.c_str(), 1);
-        const char* argv[] = {"waterbook_gui_test", "--gtest_also_run_disabled_tests",
-                              "--gtest_filter=AnotherWorkstation.DISABLED_RebuildsTheIndexes",
-                              nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Writes `rows` as a new table in a folder of its own and renames the new table and index over
@@ -790,7 +770,10 @@ TEST_F(MainWindowGui, ARowGoneUnderThePickIsNotHandedOffAndTheNearestIsSelected)
 TEST_F(MainWindowGui, IndexRebuiltByAnotherWorkstationUnderTheWindow) {
     auto window = startWindow("01.01.00.001,2");
     const std::vector<std::string> before = listRows(window.get());
-    ASSERT_EQ(rebuildInAnotherProcess(fixture_.folder()), 0);
+    ASSERT_EQ(
+        toolkit::test_support::runThisTestAgain("AnotherWorkstation.DISABLED_RebuildsTheIndexes",
+                                                "WD_REBUILD_FOLDER", fixture_.folder()),
+        0);
     QTest::qWait(2 * toolkit::TableWatch::kIntervalMs);
     EXPECT_EQ(listRows(window.get()), before);
     typeInto(child<QLineEdit>(window.get(), "EP"), "шеш");
