@@ -2,11 +2,19 @@
 # each target the headers of the layers it uses and no others.
 
 # wd_sources(VAR dir...) collects the .cpp files of the given folders (not recursive),
-# leaving out tests and fuzz targets.
+# leaving out tests and fuzz targets. A concept that the operating systems serve differently
+# has one header and two implementation files, NAME_posix.cpp and NAME_windows.cpp: only the
+# one of the system built for is taken.
 function(wd_sources var)
+  if(WIN32)
+    set(other_system "_posix\\.cpp$")
+  else()
+    set(other_system "_windows\\.cpp$")
+  endif()
   set(all "")
   foreach(dir IN LISTS ARGN)
     file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(FILTER found EXCLUDE REGEX "${other_system}")
     list(APPEND all ${found})
   endforeach()
   set(${var} ${all} PARENT_SCOPE)
