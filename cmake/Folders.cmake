@@ -75,10 +75,11 @@ function(wd_test name)
   endif()
   # Qt tests run on the offscreen platform; the leak checker ignores what the font
   # libraries keep for the life of the process.
-  set(test_env
-    "QT_QPA_PLATFORM=offscreen"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+  # Each property takes one value: a list given to the discovered tests would reach them
+  # as its first item only, so the second variable comes as a modification.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${test_env}")
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION
+               "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endfunction()

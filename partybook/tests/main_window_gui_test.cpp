@@ -33,12 +33,6 @@
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/tests/list_table_reader.h"
 
-// Fontconfig, loaded by Qt's offscreen platform, keeps a cache it never frees; the leak
-// checker of the sanitizer build is told so here, and only about that library.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace partybook {
 namespace {
 

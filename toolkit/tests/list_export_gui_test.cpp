@@ -26,11 +26,6 @@
 #include "toolkit/tests/list_table_reader.h"
 #include "toolkit/tests/temp_folder.h"
 
-// Fontconfig, loaded by Qt's offscreen platform, keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace toolkit {
 namespace {
 

@@ -19,12 +19,6 @@
 #include "toolkit/tests/qt_application.h"
 #include "toolkit/tests/temp_folder.h"
 
-// Fontconfig, loaded by Qt's offscreen platform, keeps a cache it never frees; the leak
-// checker of the sanitizer build is told so here, and only about that library.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace toolkit {
 namespace {
 

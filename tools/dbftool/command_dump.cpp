@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "storage/dbf/dbf_handler.h"
 #include "storage/mdx/mdx_errors.h"
 #include "storage/mdx/mdx_production_index.h"
+#include "storage/text/utf8_bytes.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/table_text.h"
 
@@ -28,6 +32,55 @@ void selectOrder(storage::DbfHandler& table, const std::string& tag) {
     table.setReadAhead(false);
 }
 
+// The listing's lines, converted into one large buffer that goes out in big blocks: one
+// look-up per character and no allocation per record or field.
+class DumpWriter {
+  public:
+    DumpWriter(const storage::DbfHandler& table, bool deletedMarks)
+        : table_(table),
+          utf8_(storage::text::Utf8Bytes::forCodePage(TableText(table).dosCodePage())),
+          deletedMarks_(deletedMarks),
+          // record number, mark, a tab per field and the line end, with room to spare
+          lineSpace_(storage::text::Utf8Bytes::spaceFor(table.recordLength()) + table.fieldCount() +
+                     32),
+          buffer_(std::max<std::size_t>(kBlock, 2 * lineSpace_)) {}
+
+    void writeRecord() {
+        if (buffer_.size() - used_ < lineSpace_) {
+            flush();
+        }
+        char* out = buffer_.data() + used_;
+        out = std::to_chars(out, out + 16, table_.recordNumber()).ptr;
+        if (deletedMarks_) {
+            *out++ = '\t';
+            if (table_.isDeleted()) {
+                *out++ = '*';
+            }
+        }
+        for (std::size_t i = 1; i <= table_.fieldCount(); ++i) {
+            *out++ = '\t';
+            out = utf8_.write(table_.textView(i), out);
+        }
+        *out++ = '\n';
+        used_ = static_cast<std::size_t>(out - buffer_.data());
+    }
+
+    void flush() {
+        std::fwrite(buffer_.data(), 1, used_, stdout);
+        used_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+    const storage::DbfHandler& table_;
+    const storage::text::Utf8Bytes& utf8_;
+    bool deletedMarks_;
+    std::size_t lineSpace_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};
+
 }  // namespace
 
 int runDump(const Args& args) {
@@ -50,20 +103,11 @@ int runDump(const Args& args) {
     table.open();
     table.setUseDeleted(deleted);
     selectOrder(table, tag);
-    const TableText text(table);
-    std::string line;
+    DumpWriter writer(table, deleted);
     for (table.go(storage::kDbfGoTop); !table.eof(); table.go(storage::kDbfGoNext)) {
-        line = std::to_string(table.recordNumber());
-        if (deleted) {
-            line += table.isDeleted() ? "\t*" : "\t";
-        }
-        for (std::size_t i = 1; i <= table.fieldCount(); ++i) {
-            line += '\t';
-            line += text.fromTable(table.text(i));
-        }
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        writer.writeRecord();
     }
+    writer.flush();
     return std::fflush(stdout) == 0 ? kOk : kEngine;
 }
 
