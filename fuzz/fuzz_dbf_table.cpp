@@ -11,10 +11,10 @@
 #include <span>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_number.h"
+#include "storage/platform/engine_error.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/mdx/mdx_index.h"
 #include "storage/mdx/mdx_tag_check.h"
+#include "storage/platform/engine_error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "partybook/core/office_entries.h"
 #include "partybook/core/spreadsheet_import.h"
 #include "partybook/core/version_text.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
 #include "toolkit/core/main_table_error.h"

@@ -12,7 +12,7 @@
 #include "partybook/core/selection.h"
 #include "partybook/core/slot_row_source.h"
 #include "partybook/core/startup_settings.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "toolkit/core/conf_dialog_logic.h"
 #include "toolkit/core/settings_file.h"
 

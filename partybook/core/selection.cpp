@@ -5,7 +5,7 @@
 #include "partybook/core/record_locate.h"
 #include "partybook/core/row_source.h"
 #include "partybook/core/water_user.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/settings_file.h"
 #include "toolkit/core/show_info.h"

@@ -1,8 +1,5 @@
 #include "storage/dataset/dbf_aliases.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -10,7 +7,7 @@
 #include <vector>
 
 #include "storage/platform/file_names.h"
-#include "storage/text/code_page.h"
+#include "storage/platform/this_process.h"
 #include "storage/text/letter_case.h"
 
 namespace storage {
@@ -37,21 +34,11 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string programFolder() {
-    char buffer[PATH_MAX];
-    const ssize_t got = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (got <= 0) {
-        return {};
-    }
-    std::string path(buffer, static_cast<std::size_t>(got));
-    return text::utf8ToCp1251(path.substr(0, path.find_last_of('/')));
-}
-
 // Reads the "Alias" section; the caller holds the mutex.
 void load(AliasList& list) {
     list.loaded = true;
     list.entries.clear();
-    list.entries.emplace_back(kDefaultDirectory, programFolder());
+    list.entries.emplace_back(kDefaultDirectory, platform::programFolder());
     std::ifstream in(dbfAliasFilePath());
     std::string line;
     bool inSection = false;

@@ -2,8 +2,9 @@
 
 #include "storage/dataset/data_set_handler.h"
 #include "storage/dataset/dbf_aliases.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_path.h"
 #include "storage/text/letter_case.h"
 
 namespace storage {
@@ -14,11 +15,6 @@ namespace {
     DbfErrorContext context;
     context.file = file;
     throw DbfError(DbfErrorKind::State, message, context);
-}
-
-bool hasExtension(const std::string& name) {
-    const auto slash = name.find_last_of("/\\");
-    return name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
 }
 
 }  // namespace
@@ -141,7 +137,7 @@ std::string DbfDataSet::tableFolder() const {
 
 std::string DbfDataSet::TablePath() const {
     return tableFolder() +
-           (hasExtension(tableName_) || tableName_.empty() ? tableName_ : tableName_ + ".DBF");
+           (tableName_.empty() ? tableName_ : platform::withDefaultExtension(tableName_, ".DBF"));
 }
 
 void DbfDataSet::Open() {

@@ -4,7 +4,7 @@
 
 #include "storage/dataset/data_set_handler.h"
 #include "storage/dataset/dbf_data_set.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage {
 

@@ -20,8 +20,8 @@
 
 #include "storage/dataset/dbf_decimal_separator.h"
 #include "storage/dataset/dbf_field.h"
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
+#include "storage/platform/engine_error.h"
 #include "storage/text/code_page.h"
 
 namespace storage {

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "storage/dataset/dbf_data_set.h"
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 
 namespace storage {

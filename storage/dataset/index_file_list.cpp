@@ -1,4 +1,5 @@
 #include "storage/dataset/index_file_list.h"
+#include "storage/platform/file_path.h"
 
 namespace storage {
 
@@ -39,13 +40,8 @@ std::vector<std::string> splitIndexFileList(const std::string& list) {
 }
 
 std::string resolveIndexFileName(const std::string& name, const std::string& tableFolder) {
-    const auto slash = name.find_last_of("/\\");
-    const auto fileStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string full = slash == std::string::npos ? tableFolder + name : name;
-    if (name.find('.', fileStart) == std::string::npos) {
-        full += ".ndx";
-    }
-    return full;
+    const std::string full = platform::folderOf(name).empty() ? tableFolder + name : name;
+    return platform::withDefaultExtension(full, ".ndx");
 }
 
 }  // namespace storage

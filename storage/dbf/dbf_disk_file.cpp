@@ -1,16 +1,13 @@
 #include "storage/dbf/dbf_disk_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_file_registry.h"
 #include "storage/dbf/dbf_lock_protocol.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
-#include "storage/text/code_page.h"
+#include "storage/platform/platform_errors.h"
+#include "storage/platform/this_process.h"
 
 namespace storage {
 
@@ -23,15 +20,8 @@ std::string DbfDiskFile::normalizeName(const std::string& name) {
         (name.size() > 2 && name.find(':', 2) != std::string::npos)) {
         return name;
     }
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) {
-        return name;
-    }
-    std::string folder = text::utf8ToCp1251(buffer);
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    return folder + name;
+    const std::string folder = platform::currentFolder();
+    return folder.empty() ? name : folder + name;
 }
 
 DbfDiskFile::DbfDiskFile(std::string name, bool shared, bool readWrite)
@@ -64,7 +54,7 @@ void DbfDiskFile::openFile() {
     if (!file.tryClaimOpenMode(exclusive ? OpenShare::Exclusive : OpenShare::Shared)) {
         // another program holds the file in the other mode: a conflict, not a refusal of
         // this user's rights
-        platform::raiseOsError("Access denied to file %s", fileName_, EWOULDBLOCK);
+        raiseFileError(DbfErrorKind::LockConflict, platform::kAccessDenied, fileName_);
     }
     file_ = std::move(file);
     DbfFileRegistry::add(this);
@@ -77,13 +67,13 @@ void DbfDiskFile::createFile() {
         // Overwrite only a file nobody else has open.
         file = OsFile::openExisting(fileName_, true);
         if (!file.tryClaimOpenMode(OpenShare::Exclusive)) {
-            platform::raiseOsError("Could not create file %s", fileName_, EWOULDBLOCK);
+            raiseFileError(DbfErrorKind::LockConflict, platform::kCouldNotCreate, fileName_);
         }
         file.truncate(0);
     } else {
         file = OsFile::create(fileName_);
         if (!file.tryClaimOpenMode(OpenShare::Exclusive)) {
-            platform::raiseOsError("Could not create file %s", fileName_, EWOULDBLOCK);
+            raiseFileError(DbfErrorKind::LockConflict, platform::kCouldNotCreate, fileName_);
         }
     }
     if (shared_) {
@@ -150,7 +140,7 @@ std::size_t DbfDiskFile::readMapped(std::uint64_t offset, void* buffer, std::siz
 
 void DbfDiskFile::writeBytes(std::uint64_t offset, const void* buffer, std::size_t length) {
     if (!readWrite_) {
-        platform::raiseOsError("Error writing to %s", fileName_, EBADF);
+        raiseFileError(DbfErrorKind::Io, platform::kWriteFailed, fileName_);
     }
     file_.writeAt(offset, buffer, length);
     written_ = true;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_number.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_work_files.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage {
 

@@ -4,7 +4,9 @@
 #include <ctime>
 #include <limits>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/le_bytes.h"
+#include "storage/platform/local_time.h"
 
 namespace storage {
 
@@ -36,26 +38,6 @@ std::size_t fixedHeadLength(std::uint8_t version) {
 
 }  // namespace
 
-std::uint16_t readLe16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t readLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void writeLe16(std::uint8_t* p, std::uint16_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void writeLe32(std::uint8_t* p, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 bool isAcceptedDbfVersion(std::uint8_t version) {
     switch (version) {
         case 0x03:
@@ -85,8 +67,8 @@ DbfTableLayout decodeDbfHeader(std::span<const std::uint8_t> bytes, const std::s
     std::copy(bytes.begin(), bytes.begin() + kDbfHeaderSize, layout.header.begin());
     const std::uint8_t* h = layout.header.data();
     layout.version = h[0];
-    layout.headerLength = readLe16(h + 8);
-    layout.recordLength = readLe16(h + 10);
+    layout.headerLength = getU16(h + 8);
+    layout.recordLength = getU16(h + 10);
     layout.encrypted = h[15] != 0;
     layout.flags = h[28];
     if (!isAcceptedDbfVersion(layout.version)) {
@@ -164,8 +146,7 @@ DbfStamp currentDbfStamp() {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = platform::localTime(seconds);
     DbfStamp stamp;
     stamp.year = local.tm_year + 1900;
     stamp.month = local.tm_mon + 1;
@@ -185,10 +166,10 @@ void stampDbfHeader(std::array<std::uint8_t, kDbfHeaderSize>& header, const DbfS
     header[1] = static_cast<std::uint8_t>(stamp.year % 100);
     header[2] = static_cast<std::uint8_t>(stamp.month);
     header[3] = static_cast<std::uint8_t>(stamp.day);
-    writeLe32(&header[4], recordCount);
+    putU32(&header[4], recordCount);
     header[15] = encrypted ? 1 : 0;
-    writeLe32(&header[16], stamp.changeStamp);
-    writeLe32(&header[20], userNumber);
+    putU32(&header[16], stamp.changeStamp);
+    putU32(&header[20], userNumber);
     header[28] = flags;
 }
 

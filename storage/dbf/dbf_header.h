@@ -103,9 +103,4 @@ void stampDbfHeader(std::array<std::uint8_t, kDbfHeaderSize>& header, const DbfS
                     std::uint32_t recordCount, bool encrypted, std::uint32_t userNumber,
                     std::uint8_t flags);
 
-std::uint16_t readLe16(const std::uint8_t* p);
-std::uint32_t readLe32(const std::uint8_t* p);
-void writeLe16(std::uint8_t* p, std::uint16_t value);
-void writeLe32(std::uint8_t* p, std::uint32_t value);
-
 }  // namespace storage

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "storage/dbf/dbf_header.h"
+#include "storage/platform/file_path.h"
+#include "storage/platform/le_bytes.h"
 #include "storage/platform/os_file.h"
 
 namespace storage {
@@ -16,13 +18,7 @@ bool isFoxPro(std::uint8_t version) {
 }  // namespace
 
 std::string memoFileName(const std::string& tablePath, std::uint8_t version) {
-    const std::size_t slash = tablePath.find_last_of("/\\");
-    const std::size_t dot = tablePath.rfind('.');
-    const std::string stem =
-        (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-            ? tablePath.substr(0, dot)
-            : tablePath;
-    return stem + (isFoxPro(version) ? ".fpt" : ".DBT");
+    return platform::withExtension(tablePath, isFoxPro(version) ? ".fpt" : ".DBT");
 }
 
 void writeEmptyMemoFile(const std::string& path, std::uint8_t version) {
@@ -31,9 +27,9 @@ void writeEmptyMemoFile(const std::string& path, std::uint8_t version) {
         header[3] = 8;   // next free block, big-endian
         header[7] = 64;  // block size, big-endian
     } else {
-        writeLe32(header.data(), 1);
+        putU32(header.data(), 1);
         if (version == 0x8B) {
-            writeLe16(header.data() + 20, 512);
+            putU16(header.data() + 20, 512);
         }
     }
     platform::OsFile file = platform::OsFile::create(path);

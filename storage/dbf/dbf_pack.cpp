@@ -36,10 +36,10 @@
 #include <thread>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_memo_file.h"
 #include "storage/dbf/dbf_work_files.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 
 namespace storage {

@@ -5,17 +5,12 @@
 #include <cstring>
 #include <thread>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/file_path.h"
 
 namespace storage {
 
 namespace {
-
-std::string withTableExtension(const std::string& name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    const std::size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
-    return dot == std::string::npos ? name + ".DBF" : name;
-}
 
 // Appends wait for the header lock of another program for at most five seconds (the
 // 100 x 50 ms of the index-file locks), polling often at first: another program holds
@@ -27,7 +22,8 @@ constexpr auto kHeaderLockLongestPause = std::chrono::milliseconds(50);
 }  // namespace
 
 DbfTable::DbfTable(const std::string& name, bool shared, bool readWrite, DbfLockProtocol protocol)
-    : DbfDiskFile(withTableExtension(name), shared, readWrite), protocol_(protocol) {}
+    : DbfDiskFile(platform::withDefaultExtension(name, ".DBF"), shared, readWrite),
+      protocol_(protocol) {}
 
 DbfTable::~DbfTable() {
     close();

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "storage/dbf/dbf_disk_file.h"
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_memo_file.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/file_path.h"
+#include "storage/platform/le_bytes.h"
 
 namespace storage {
 
@@ -20,12 +22,6 @@ char upperAscii(char c) {
     context.detail = detail;
     throw DbfError(DbfErrorKind::Argument, formatMessage("Could not create file %s", {fileName}),
                    std::move(context));
-}
-
-std::string withTableExtension(const std::string& name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    const std::size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
-    return dot == std::string::npos ? name + ".DBF" : name;
 }
 
 }  // namespace
@@ -98,8 +94,8 @@ DbfTableBuilder::Image DbfTableBuilder::image(const std::vector<DbfNewField>& fi
     h[1] = static_cast<std::uint8_t>(stamp.year % 100);
     h[2] = static_cast<std::uint8_t>(stamp.month);
     h[3] = static_cast<std::uint8_t>(stamp.day);
-    writeLe16(h + 8, static_cast<std::uint16_t>(headerLength));
-    writeLe16(h + 10, static_cast<std::uint16_t>(recordLength));
+    putU16(h + 8, static_cast<std::uint16_t>(headerLength));
+    putU16(h + 10, static_cast<std::uint16_t>(recordLength));
     for (std::size_t i = 0; i < kept.size(); ++i) {
         std::uint8_t* d = h + 32 * (i + 1);
         std::memcpy(d, kept[i].name.data(), kept[i].name.size());
@@ -115,7 +111,7 @@ DbfTableBuilder::Image DbfTableBuilder::image(const std::vector<DbfNewField>& fi
 
 std::string DbfTableBuilder::create(const std::string& fileName,
                                     const std::vector<DbfNewField>& fields, DbfDialect dialect) {
-    DbfDiskFile file(withTableExtension(fileName), false, true);
+    DbfDiskFile file(platform::withDefaultExtension(fileName, ".DBF"), false, true);
     const Image made = image(fields, dialect, currentDbfStamp(), file.fileName());
     file.createFile();
     file.writeBytes(0, made.bytes.data(), made.bytes.size());

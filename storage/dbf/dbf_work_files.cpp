@@ -8,8 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_path.h"
+#include "storage/platform/local_time.h"
 #include "storage/text/letter_case.h"
 
 namespace storage {
@@ -20,16 +22,6 @@ constexpr std::string_view kPrefix = "_pk";
 // Bytes 4-19 of an index file's header: the table's name, at most 8 characters.
 constexpr std::size_t kIndexTableNameOffset = 4;
 constexpr std::size_t kIndexTableNameLength = 8;
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string stemOf(const std::string& path) {
-    std::string name = path.substr(folderOf(path).size());
-    return name.substr(0, name.find_last_of('.'));
-}
 
 bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
@@ -53,11 +45,10 @@ std::map<std::string, WorkGroup> workGroups(const std::string& folder) {
             !text::equalIgnoringCase(name.substr(0, kPrefix.size()), kPrefix)) {
             continue;
         }
-        const std::string stem = name.substr(0, name.size() - 4);
-        const std::string extension = name.substr(name.size() - 4);
-        if (text::equalIgnoringCase(extension, ".dbf")) {
+        const std::string stem = platform::stemOf(name);
+        if (platform::extensionIs(name, ".dbf")) {
             groups[stem].hasTable = true;
-        } else if (text::equalIgnoringCase(extension, ".mdx")) {
+        } else if (platform::extensionIs(name, ".mdx")) {
             const std::size_t dash = stem.find('-');
             if (dash == std::string::npos) {
                 groups[stem].hasIndex = true;
@@ -94,7 +85,7 @@ bool namesTable(const platform::OsFile& index, const std::string& tablePath) {
         return false;
     }
     const std::string stored(name, std::find(name, name + kIndexTableNameLength, '\0'));
-    const std::string table = stemOf(tablePath).substr(0, kIndexTableNameLength);
+    const std::string table = platform::stemOf(tablePath).substr(0, kIndexTableNameLength);
     return !stored.empty() && text::equalIgnoringCase(stored, table);
 }
 
@@ -136,10 +127,9 @@ void tidyGroup(const std::string& folder, const std::string& stem, const WorkGro
 }  // namespace
 
 PackWorkTable createPackWorkTable(const std::string& tablePath) {
-    const std::string folder = folderOf(tablePath);
+    const std::string folder = platform::folderOf(tablePath);
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::localTime(now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%d%H%M%S", &local);
     for (unsigned counter = 0;; ++counter) {
@@ -155,7 +145,7 @@ PackWorkTable createPackWorkTable(const std::string& tablePath) {
 
 void recoverAbandonedPacks(const std::string& tablePath) noexcept {
     try {
-        const std::string folder = folderOf(tablePath);
+        const std::string folder = platform::folderOf(tablePath);
         for (const auto& [stem, group] : workGroups(folder)) {
             try {
                 tidyGroup(folder, stem, group, tablePath);

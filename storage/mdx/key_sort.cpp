@@ -5,8 +5,8 @@
 #include <numeric>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/mdx/mdx_errors.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage::mdx {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/mdx/le_bytes.h"
 #include "storage/mdx/numeric_key.h"
+#include "storage/platform/le_bytes.h"
 
 namespace storage::mdx {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 // The messages the index raises, and short helpers that raise them as DbfError.
 namespace storage::mdx {

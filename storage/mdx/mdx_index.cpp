@@ -6,6 +6,8 @@
 
 #include "storage/mdx/mdx_errors.h"
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_path.h"
+#include "storage/platform/local_time.h"
 #include "storage/text/letter_case.h"
 
 namespace storage::mdx {
@@ -31,25 +33,11 @@ LockRange indexLockRange(DbfLockProtocol protocol) {
     return {0x7FFFFFFDu, 1};
 }
 
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-bool hasExtension(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
-}
-
 }  // namespace
 
 MdxDate mdxToday() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::localTime(now);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
@@ -60,7 +48,7 @@ std::string productionIndexPath(const std::string& tablePath) {
 }
 
 std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions options) {
-    const std::string name = hasExtension(path) ? path : path + ".mdx";
+    const std::string name = platform::withDefaultExtension(path, ".mdx");
     platform::OsFile file;
     if (options.createIfMissing && !platform::exists(name)) {
         file = platform::OsFile::create(name);
@@ -74,7 +62,7 @@ std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions
                        formatMessage("Access denied to file %s", {name}), fileContext(name));
     }
     if (options.tableName.empty()) {
-        options.tableName = baseName(name);
+        options.tableName = platform::stemOf(name);
     }
     return openStore(std::make_unique<MdxFileStore>(std::move(file)), std::move(options));
 }
@@ -82,7 +70,7 @@ std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions
 std::unique_ptr<MdxIndex> MdxIndex::openStore(std::unique_ptr<MdxPageStore> store,
                                               MdxOpenOptions options) {
     if (options.tableName.empty()) {
-        options.tableName = baseName(store->name());
+        options.tableName = platform::stemOf(store->name());
     }
     std::unique_ptr<MdxIndex> index(new MdxIndex(std::move(store), std::move(options)));
     index->load();

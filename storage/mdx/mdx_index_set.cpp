@@ -6,6 +6,7 @@
 
 #include "storage/mdx/mdx_errors.h"
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_path.h"
 #include "storage/platform/os_file.h"
 #include "storage/text/letter_case.h"
 
@@ -20,11 +21,6 @@ constexpr const char* kTooManyFiles = "Table %s has no room for another index fi
 // as long as a write waits for the index lock.
 constexpr int kChangeAttempts = 100;
 constexpr std::chrono::milliseconds kChangePause{50};
-
-std::string fileNameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -324,10 +320,11 @@ void MdxIndexSet::rebuild(const DbfRecordScan& scan) {
 
 void MdxIndexSet::prepareRebuild(const DbfRecordScan& scan, const std::string& workStem) {
     abandonRebuild();
-    const std::string production = fileNameOf(productionIndexPath(tableName_));
+    const std::string production = platform::fileNameOf(productionIndexPath(tableName_));
     for (std::size_t slot = 0; slot < files_.size(); ++slot) {
         MdxIndex& f = *files_[slot];
-        const bool isProduction = text::equalIgnoringCase(fileNameOf(f.fileName()), production);
+        const bool isProduction =
+            text::equalIgnoringCase(platform::fileNameOf(f.fileName()), production);
         std::string work = workStem;
         if (!isProduction) {
             work += '-';

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "storage/mdx/le_bytes.h"
 #include "storage/mdx/mdx_errors.h"
+#include "storage/platform/le_bytes.h"
 
 namespace storage::mdx {
 

@@ -2,26 +2,16 @@
 
 #include "storage/dbf/dbf_header.h"
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_path.h"
 
 namespace storage::mdx {
-
-namespace {
-
-// The table's file name without folder and extension.
-std::string stemOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.substr(0, name.find_last_of('.'));
-}
-
-}  // namespace
 
 MdxOpenOptions indexOptionsFor(const DbfTable& table) {
     MdxOpenOptions options;
     options.shared = table.shared();
     options.readWrite = table.readWrite();
     options.lockProtocol = table.lockProtocol();
-    options.tableName = stemOf(table.fileName());
+    options.tableName = platform::stemOf(table.fileName());
     options.fields = table.fields();
     return options;
 }

@@ -5,9 +5,9 @@
 #include <optional>
 #include <set>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/mdx/mdx_index.h"
 #include "storage/mdx/mdx_tag.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage::mdx {
 

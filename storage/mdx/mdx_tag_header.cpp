@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "storage/mdx/le_bytes.h"
 #include "storage/mdx/mdx_errors.h"
+#include "storage/platform/le_bytes.h"
 
 namespace storage::mdx {
 

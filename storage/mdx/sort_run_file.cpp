@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 namespace storage::mdx {
 

@@ -1,22 +1,43 @@
-#include "storage/platform/os_file.h"
-
 #include <cerrno>
+
+#include "storage/platform/platform_errors.h"
 
 namespace storage::platform {
 
-void raiseOsError(std::string_view pattern, const std::string& path, int systemError) {
-    DbfErrorKind kind = DbfErrorKind::Io;
-    if (systemError == ENOENT || systemError == ENOTDIR) {
-        kind = DbfErrorKind::NotFound;
-    } else if (systemError == EACCES || systemError == EPERM || systemError == EROFS) {
-        kind = DbfErrorKind::Access;  // a refusal of this user, not a conflict with another
-    } else if (systemError == EAGAIN || systemError == EWOULDBLOCK || systemError == EBUSY) {
-        kind = DbfErrorKind::LockConflict;
+namespace {
+
+bool namesAFile(OsOperation operation) {
+    return operation == OsOperation::Open || operation == OsOperation::Create ||
+           operation == OsOperation::Rename || operation == OsOperation::Remove;
+}
+
+DbfErrorKind kindOf(OsOperation operation, int systemError) {
+    if (operation == OsOperation::Lock) {
+        // F_OFD_SETLK reports a range held elsewhere as either of these
+        const bool busy =
+            systemError == EAGAIN || systemError == EWOULDBLOCK || systemError == EACCES;
+        return busy ? DbfErrorKind::LockConflict : DbfErrorKind::Io;
     }
+    if (namesAFile(operation)) {
+        if (systemError == ENOENT || systemError == ENOTDIR) {
+            return DbfErrorKind::NotFound;
+        }
+        if (systemError == EACCES || systemError == EPERM || systemError == EROFS) {
+            return DbfErrorKind::Access;
+        }
+    }
+    return DbfErrorKind::Io;
+}
+
+}  // namespace
+
+void raiseOsError(OsOperation operation, std::string_view pattern, const std::string& path,
+                  int systemError) {
     DbfErrorContext context;
     context.file = path;
     context.systemError = systemError;
-    throw DbfError(kind, formatMessage(pattern, {path}), std::move(context));
+    throw DbfError(kindOf(operation, systemError), formatMessage(pattern, {path}),
+                   std::move(context));
 }
 
 }  // namespace storage::platform

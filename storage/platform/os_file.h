@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 // One open file of the operating system, and the byte-range locks on it.
 //
 // Paths are Windows-1251 in memory; every open, rename and delete goes through the
 // case-insensitive lookup of storage/platform/file_names.h, so "svogvr.dbf" opens
 // "SVOGVR.DBF". Every refusal of the operating system becomes a DbfError naming the file
-// (see raiseOsError), with errno kept in the error's context.
+// (see raiseOsError in platform_errors.h), with errno kept in the error's context.
 //
 // Locks are open-file-description locks (fcntl F_OFD_SETLK). Unlike classic POSIX record
 // locks they belong to this open file, not to the process: two OsFile objects on one
@@ -153,10 +153,5 @@ void removeFile(const std::string& path);
 // restructured table) must stay open to everyone the old one was open to. Changing the
 // owner needs privileges most users lack; each refusal is ignored, so is a missing file.
 void copyOwnerAndMode(const std::string& from, const std::string& to) noexcept;
-
-// The one place where a refusal of the operating system becomes an engine error:
-// `pattern` is the engine's message with one "%s" for the file name, `systemError` the
-// errno of the call. The kind follows the errno (missing file, lock conflict, other I/O).
-[[noreturn]] void raiseOsError(std::string_view pattern, const std::string& path, int systemError);
 
 }  // namespace storage::platform

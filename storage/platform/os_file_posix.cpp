@@ -9,13 +9,14 @@
 #include <climits>
 
 #include "storage/platform/file_names.h"
+#include "storage/platform/platform_errors.h"
 
 namespace storage::platform {
 
 OsFile OsFile::openExisting(const std::string& path, bool readWrite) {
     const auto found = findExisting(path);
     if (!found) {
-        raiseOsError("File %s could not be found", path, ENOENT);
+        raiseOsError(OsOperation::Open, kFileNotFound, path, ENOENT);
     }
     const std::string real = osPath(*found);
     int fd;
@@ -23,7 +24,7 @@ OsFile OsFile::openExisting(const std::string& path, bool readWrite) {
         fd = ::open(real.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        raiseOsError("Access denied to file %s", path, errno);
+        raiseOsError(OsOperation::Open, kAccessDenied, path, errno);
     }
     return OsFile(fd, path, readWrite);
 }
@@ -35,7 +36,7 @@ OsFile OsFile::create(const std::string& path) {
         fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        raiseOsError("Could not create file %s", path, errno);
+        raiseOsError(OsOperation::Create, kCouldNotCreate, path, errno);
     }
     return OsFile(fd, path, true);
 }
@@ -50,7 +51,7 @@ std::optional<OsFile> OsFile::createClaimed(const std::string& path) {
         if (errno == EEXIST) {
             return std::nullopt;
         }
-        raiseOsError("Could not create file %s", path, errno);
+        raiseOsError(OsOperation::Create, kCouldNotCreate, path, errno);
     }
     OsFile file(fd, path, true);
     struct stat st {};
@@ -76,14 +77,14 @@ void OsFile::closeChecked() {
     const int fd = fd_;
     fd_ = -1;  // the descriptor is released even when close reports an error
     if (::close(fd) != 0 && errno != EINTR) {
-        raiseOsError("Error in Close of file %s", path_, errno);
+        raiseOsError(OsOperation::Close, kCloseFailed, path_, errno);
     }
 }
 
 std::uint64_t OsFile::size() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
-        raiseOsError("Error getting FileSize for file %s", path_, errno);
+        raiseOsError(OsOperation::Size, kSizeFailed, path_, errno);
     }
     return static_cast<std::uint64_t>(st.st_size);
 }
@@ -108,7 +109,7 @@ FileStamp stampOf(const struct stat& st) {
 FileStamp OsFile::stamp() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
-        raiseOsError("Error getting FileSize for file %s", path_, errno);
+        raiseOsError(OsOperation::Size, kSizeFailed, path_, errno);
     }
     return stampOf(st);
 }
@@ -135,7 +136,7 @@ std::size_t OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t lengt
             if (errno == EINTR) {
                 continue;
             }
-            raiseOsError("Error on Read of file %s", path_, errno);
+            raiseOsError(OsOperation::Read, kReadFailed, path_, errno);
         }
         if (n == 0) {
             break;
@@ -155,10 +156,10 @@ void OsFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t lengt
             if (errno == EINTR) {
                 continue;
             }
-            raiseOsError("Error writing to %s", path_, errno);
+            raiseOsError(OsOperation::Write, kWriteFailed, path_, errno);
         }
         if (n == 0) {
-            raiseOsError("Error writing to %s", path_, EIO);
+            raiseOsError(OsOperation::Write, kWriteFailed, path_, EIO);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -166,7 +167,7 @@ void OsFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t lengt
 
 void OsFile::flush() {
     if (::fsync(fd_) != 0) {
-        raiseOsError("Error on Flush for file %s", path_, errno);
+        raiseOsError(OsOperation::Flush, kFlushFailed, path_, errno);
     }
 }
 
@@ -176,7 +177,7 @@ void OsFile::truncate(std::uint64_t size) {
         rc = ::ftruncate(fd_, static_cast<off_t>(size));
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        raiseOsError("Error in Truncate of file %s", path_, errno);
+        raiseOsError(OsOperation::Truncate, kTruncateFailed, path_, errno);
     }
 }
 
@@ -206,7 +207,7 @@ bool OsFile::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) 
     if (errno == EAGAIN || errno == EACCES) {
         return false;
     }
-    raiseOsError("Can not Lock file %s", path_, errno);
+    raiseOsError(OsOperation::Lock, kCannotLock, path_, errno);
 }
 
 void OsFile::unlock(std::uint64_t offset, std::uint64_t length) {
@@ -216,7 +217,7 @@ void OsFile::unlock(std::uint64_t offset, std::uint64_t length) {
         rc = ::fcntl(fd_, F_OFD_SETLK, &lock);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        raiseOsError("Error in Unlock of file %s", path_, errno);
+        raiseOsError(OsOperation::Unlock, kUnlockFailed, path_, errno);
     }
 }
 
@@ -228,7 +229,7 @@ void renameFile(const std::string& from, const std::string& to) {
     const std::string source = osPath(from);
     const std::string target = osPath(to);
     if (::rename(source.c_str(), target.c_str()) != 0) {
-        raiseOsError("Error on Rename of file %s", from, errno);
+        raiseOsError(OsOperation::Rename, kRenameFailed, from, errno);
     }
 }
 
@@ -258,7 +259,7 @@ void removeFile(const std::string& path) {
         return;
     }
     if (::unlink(osPath(*found).c_str()) != 0 && errno != ENOENT) {
-        raiseOsError("Error writing to %s", path, errno);
+        raiseOsError(OsOperation::Remove, kWriteFailed, path, errno);
     }
 }
 

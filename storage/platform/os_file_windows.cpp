@@ -86,9 +86,10 @@ OsFile OsFile::openExisting(const std::string& path, bool readWrite) {
     const HANDLE handle = openHandle(path, readWrite, kSharedAccess, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        raiseWindowsError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                              ? "File %s could not be found"
-                              : "Access denied to file %s",
+        raiseWindowsError(OsOperation::Open,
+                          error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                              ? kFileNotFound
+                              : kAccessDenied,
                           path, error);
     }
     return OsFile(fdOf(handle), path, readWrite);
@@ -97,7 +98,7 @@ OsFile OsFile::openExisting(const std::string& path, bool readWrite) {
 OsFile OsFile::create(const std::string& path) {
     const HANDLE handle = openHandle(path, true, kSharedAccess, CREATE_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE) {
-        raiseWindowsError("Could not create file %s", path, ::GetLastError());
+        raiseWindowsError(OsOperation::Create, kCouldNotCreate, path, ::GetLastError());
     }
     return OsFile(fdOf(handle), path, true);
 }
@@ -110,7 +111,7 @@ std::optional<OsFile> OsFile::createClaimed(const std::string& path) {
             error == ERROR_SHARING_VIOLATION) {
             return std::nullopt;
         }
-        raiseWindowsError("Could not create file %s", path, error);
+        raiseWindowsError(OsOperation::Create, kCouldNotCreate, path, error);
     }
     return OsFile(fdOf(handle), path, true);
 }
@@ -129,14 +130,14 @@ void OsFile::closeChecked() {
     const HANDLE handle = handleOf(fd_);
     fd_ = -1;
     if (!::CloseHandle(handle)) {
-        raiseWindowsError("Error in Close of file %s", path_, ::GetLastError());
+        raiseWindowsError(OsOperation::Close, kCloseFailed, path_, ::GetLastError());
     }
 }
 
 std::uint64_t OsFile::size() const {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handleOf(fd_), &size)) {
-        raiseWindowsError("Error getting FileSize for file %s", path_, ::GetLastError());
+        raiseWindowsError(OsOperation::Size, kSizeFailed, path_, ::GetLastError());
     }
     return static_cast<std::uint64_t>(size.QuadPart);
 }
@@ -144,7 +145,7 @@ std::uint64_t OsFile::size() const {
 FileStamp OsFile::stamp() const {
     FileStamp stamp;
     if (!stampOfHandle(handleOf(fd_), stamp)) {
-        raiseWindowsError("Error getting FileSize for file %s", path_, ::GetLastError());
+        raiseWindowsError(OsOperation::Size, kSizeFailed, path_, ::GetLastError());
     }
     return stamp;
 }
@@ -177,7 +178,7 @@ std::size_t OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t lengt
             if (error == ERROR_HANDLE_EOF) {
                 break;
             }
-            raiseWindowsError("Error on Read of file %s", path_, error);
+            raiseWindowsError(OsOperation::Read, kReadFailed, path_, error);
         }
         if (read == 0) {
             break;
@@ -195,10 +196,10 @@ void OsFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t lengt
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
         DWORD written = 0;
         if (!::WriteFile(handleOf(fd_), in + done, chunk, &written, &overlapped)) {
-            raiseWindowsError("Error writing to %s", path_, ::GetLastError());
+            raiseWindowsError(OsOperation::Write, kWriteFailed, path_, ::GetLastError());
         }
         if (written == 0) {
-            raiseWindowsError("Error writing to %s", path_, ERROR_WRITE_FAULT);
+            raiseWindowsError(OsOperation::Write, kWriteFailed, path_, ERROR_WRITE_FAULT);
         }
         done += written;
     }
@@ -206,7 +207,7 @@ void OsFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t lengt
 
 void OsFile::flush() {
     if (!::FlushFileBuffers(handleOf(fd_))) {
-        raiseWindowsError("Error on Flush for file %s", path_, ::GetLastError());
+        raiseWindowsError(OsOperation::Flush, kFlushFailed, path_, ::GetLastError());
     }
 }
 
@@ -214,7 +215,7 @@ void OsFile::truncate(std::uint64_t size) {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (!::SetFileInformationByHandle(handleOf(fd_), FileEndOfFileInfo, &end, sizeof end)) {
-        raiseWindowsError("Error in Truncate of file %s", path_, ::GetLastError());
+        raiseWindowsError(OsOperation::Truncate, kTruncateFailed, path_, ::GetLastError());
     }
 }
 
@@ -230,14 +231,14 @@ bool OsFile::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) 
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
         return false;
     }
-    raiseWindowsError("Can not Lock file %s", path_, error);
+    raiseWindowsError(OsOperation::Lock, kCannotLock, path_, error);
 }
 
 void OsFile::unlock(std::uint64_t offset, std::uint64_t length) {
     OVERLAPPED overlapped = at(offset);
     if (!::UnlockFileEx(handleOf(fd_), 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
                         static_cast<DWORD>(length >> 32), &overlapped)) {
-        raiseWindowsError("Error in Unlock of file %s", path_, ::GetLastError());
+        raiseWindowsError(OsOperation::Unlock, kUnlockFailed, path_, ::GetLastError());
     }
 }
 
@@ -261,7 +262,7 @@ bool OsFile::tryClaimOpenMode(OpenShare share) {
 void renameFile(const std::string& from, const std::string& to) {
     if (!::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        raiseWindowsError("Error on Rename of file %s", from, ::GetLastError());
+        raiseWindowsError(OsOperation::Rename, kRenameFailed, from, ::GetLastError());
     }
 }
 
@@ -274,7 +275,7 @@ void removeFile(const std::string& path) {
     if (!::DeleteFileW(widePath(path).c_str())) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-            raiseWindowsError("Error writing to %s", path, error);
+            raiseWindowsError(OsOperation::Remove, kWriteFailed, path, error);
         }
     }
 }

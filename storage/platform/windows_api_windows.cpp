@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "storage/platform/os_file.h"
 #include "storage/text/code_page.h"
 
 namespace storage::platform {
@@ -26,30 +25,44 @@ std::string narrowPath(const std::wstring& path) {
     return narrow;
 }
 
-void raiseWindowsError(std::string_view pattern, const std::string& path,
-                       unsigned long windowsError) {
-    DbfErrorKind kind = DbfErrorKind::Io;
-    switch (windowsError) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-            kind = DbfErrorKind::NotFound;
-            break;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT:
-            kind = DbfErrorKind::Access;
-            break;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            kind = DbfErrorKind::LockConflict;
-            break;
-        default:
-            break;
+namespace {
+
+bool namesAFile(OsOperation operation) {
+    return operation == OsOperation::Open || operation == OsOperation::Create ||
+           operation == OsOperation::Rename || operation == OsOperation::Remove;
+}
+
+DbfErrorKind kindOf(OsOperation operation, unsigned long windowsError) {
+    const bool busy =
+        windowsError == ERROR_LOCK_VIOLATION || windowsError == ERROR_SHARING_VIOLATION;
+    if (operation == OsOperation::Lock || (operation == OsOperation::Open && busy)) {
+        return busy ? DbfErrorKind::LockConflict : DbfErrorKind::Io;
     }
+    if (namesAFile(operation)) {
+        switch (windowsError) {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND:
+            case ERROR_INVALID_NAME:
+                return DbfErrorKind::NotFound;
+            case ERROR_ACCESS_DENIED:
+            case ERROR_WRITE_PROTECT:
+                return DbfErrorKind::Access;
+            default:
+                break;
+        }
+    }
+    return DbfErrorKind::Io;
+}
+
+}  // namespace
+
+void raiseWindowsError(OsOperation operation, std::string_view pattern, const std::string& path,
+                       unsigned long windowsError) {
     DbfErrorContext context;
     context.file = path;
     context.systemError = static_cast<int>(windowsError);
-    throw DbfError(kind, formatMessage(pattern, {path}), std::move(context));
+    throw DbfError(kindOf(operation, windowsError), formatMessage(pattern, {path}),
+                   std::move(context));
 }
 
 }  // namespace storage::platform

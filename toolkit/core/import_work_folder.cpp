@@ -1,12 +1,12 @@
 #include "toolkit/core/import_work_folder.h"
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
 
 #include "storage/platform/file_names.h"
+#include "storage/platform/platform_errors.h"
 #include "storage/text/code_page.h"
 #include "toolkit/core/folders.h"
 #include "toolkit/core/table_names.h"
@@ -62,12 +62,14 @@ ImportWorkFolder::ImportWorkFolder(const std::string& directoriesFolder, const s
         if (std::filesystem::create_directory(storage::platform::osPath(candidate), error)) {
             path_ = candidate + kDirectorySeparator;
         } else if (error) {
-            storage::platform::raiseOsError("Could not create file %s", candidate, error.value());
+            storage::platform::raiseOsError(storage::platform::OsOperation::Create,
+                                            storage::platform::kCouldNotCreate, candidate,
+                                            error.value());
         }
     }
     if (path_.empty()) {
-        storage::platform::raiseOsError("Could not create file %s", directoriesFolder + prefix,
-                                        EEXIST);
+        storage::raiseFileError(storage::DbfErrorKind::Io, storage::platform::kCouldNotCreate,
+                                directoriesFolder + prefix);
     }
     try {
         claim();
@@ -81,7 +83,8 @@ void ImportWorkFolder::claim() {
     owner_ = storage::platform::OsFile::create(path_ + kOwnerFile);
     for (int i = 0; !owner_.tryLock(0, 1, storage::platform::LockKind::Write); ++i) {
         if (i == kClaimTries) {
-            storage::platform::raiseOsError("Can not Lock file %s", path_ + kOwnerFile, EAGAIN);
+            storage::raiseFileError(storage::DbfErrorKind::LockConflict,
+                                    storage::platform::kCannotLock, path_ + kOwnerFile);
         }
         std::this_thread::sleep_for(kClaimPause);
     }

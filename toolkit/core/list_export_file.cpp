@@ -1,11 +1,10 @@
 #include "toolkit/core/list_export_file.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
+#include "storage/platform/this_process.h"
 #include "storage/text/code_page.h"
 
 namespace toolkit {
@@ -14,7 +13,7 @@ void WriteExportFile(const std::string& path,
                      const std::function<void(const std::string& workPath)>& write) {
     const std::filesystem::path target(storage::text::cp1251ToUtf8(path));
     std::filesystem::path work = target;
-    work += ".part-" + std::to_string(::getpid());
+    work += ".part-" + std::to_string(storage::platform::processId());
     try {
         write(work.string());
         std::filesystem::rename(work, target);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/text/code_page.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/list_export_csv.h"

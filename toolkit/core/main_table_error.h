@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 namespace toolkit {
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "storage/platform/os_file.h"
 #include "toolkit/core/cp1251.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 // Engine errors as the user reads them: a short Russian sentence that says what happened
 // to which file, chosen by the error's kind (never by its English text), followed by the

@@ -1,6 +1,6 @@
 #include "toolkit/core/table_exclusive.h"
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/show_info.h"

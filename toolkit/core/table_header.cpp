@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/os_file.h"
 
 namespace toolkit {

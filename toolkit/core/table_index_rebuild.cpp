@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_work_files.h"
 #include "storage/mdx/mdx_index_set.h"
 #include "storage/mdx/mdx_production_index.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "storage/platform/os_file.h"
 #include "toolkit/core/cp1251.h"

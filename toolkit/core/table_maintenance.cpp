@@ -6,7 +6,7 @@
 
 #include "storage/dataset/dbf_direct_table.h"
 #include "storage/dataset/dbf_table_creator.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "storage/platform/os_file.h"
 #include "toolkit/core/cp1251.h"

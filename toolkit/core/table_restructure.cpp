@@ -39,8 +39,8 @@
 #include <vector>
 
 #include "storage/dataset/dbf_data_set.h"
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_table.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "storage/platform/os_file.h"
 #include "toolkit/core/cp1251.h"

@@ -1,6 +1,6 @@
 #include "toolkit/core/version_box.h"
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_slots.h"
 

@@ -18,8 +18,8 @@
 #include <random>
 #include <thread>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/platform/engine_error.h"
 #include "storage/text/code_page.h"
 #include "table_test_support.h"
 #include "toolkit/core/cp1251.h"

@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
+#include "storage/platform/engine_error.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/indexed_table.h"
 #include "tools/dbftool/table_text.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/mdx/mdx_production_index.h"
 #include "storage/mdx/mdx_tag_check.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/table_text.h"

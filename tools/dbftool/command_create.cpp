@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/os_file.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/table_text.h"

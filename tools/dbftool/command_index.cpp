@@ -7,10 +7,10 @@
 // the old tag table back when they close it.
 #include <memory>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/mdx/mdx_errors.h"
 #include "storage/mdx/mdx_production_index.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/table_text.h"

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
+#include "storage/platform/engine_error.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/indexed_table.h"
 #include "tools/dbftool/table_text.h"

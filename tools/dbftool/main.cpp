@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/table_text.h"
 

@@ -13,7 +13,7 @@
 
 #include "partybook/demo/directory_file.h"
 #include "partybook/demo/synthetic_users.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/text/code_page.h"
 #include "toolkit/core/folders.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/import_work_folder.h"
 #include "toolkit/core/table_errors.h"

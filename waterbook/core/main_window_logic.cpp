@@ -1,6 +1,6 @@
 #include "waterbook/core/main_window_logic.h"
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
 #include "toolkit/core/main_table_error.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "toolkit/core/conf_dialog_logic.h"
 #include "waterbook/core/detail_labels.h"
 #include "waterbook/core/directory_import.h"

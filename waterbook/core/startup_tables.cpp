@@ -5,7 +5,7 @@
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dataset/dbf_direct_table.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/show_info.h"

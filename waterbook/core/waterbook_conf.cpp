@@ -1,6 +1,6 @@
 #include "waterbook/core/waterbook_conf.h"
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "toolkit/core/conf_offices.h"
 #include "toolkit/core/cp1251.h"

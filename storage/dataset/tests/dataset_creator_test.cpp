@@ -10,7 +10,7 @@
 #include "storage/dataset/dbf_aliases.h"
 #include "storage/dataset/dbf_direct_table.h"
 #include "storage/dataset/dbf_table_creator.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "dataset_test_support.h"
 #include "storage/dataset/dbf_decimal_separator.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/text/code_page.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "dataset_test_support.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 namespace {
 

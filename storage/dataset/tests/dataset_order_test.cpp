@@ -7,7 +7,7 @@
 
 #include "dataset_test_support.h"
 #include "storage/dataset/index_file_list.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 
 namespace {
 

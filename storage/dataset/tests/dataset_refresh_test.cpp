@@ -2,11 +2,11 @@
 // dataset open on tag IND and walks and seeks in a loop, while this process changes what
 // it reads underneath: rebuilds the tag as the table layer does (remove, create), appends
 // and deletes rows, adds a second tag, removes the tag and creates it again a moment
-// later, and (with WD_REFRESH_RENAME=1) replaces table and index by renames of new files. After each change the
-// reader's next walk and seeks must show exactly the new rows; in between it
-// must never show a wrong record (a key out of order, a record that is not the key's) or
-// raise anything but a lock conflict. The reader is this test program run again with a
-// switch (a disabled test selected by name).
+// later, and (with WD_REFRESH_RENAME=1) replaces table and index by renames of new files. After
+// each change the reader's next walk and seeks must show exactly the new rows; in between it must
+// never show a wrong record (a key out of order, a record that is not the key's) or raise anything
+// but a lock conflict. The reader is this test program run again with a switch (a disabled test
+// selected by name).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "dataset_test_support.h"
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/tests/child_process.h"
 
 using namespace storagetest;

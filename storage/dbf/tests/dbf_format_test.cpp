@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_number.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/le_bytes.h"
 
 namespace storage {
 namespace {
@@ -38,9 +39,9 @@ TEST(DbfBuilderImage, ThreeFieldTableIsByteExact) {
     EXPECT_EQ(b[1], 7) << "year 2007 is stored as 7";
     EXPECT_EQ(b[2], 3);
     EXPECT_EQ(b[3], 9);
-    EXPECT_EQ(readLe32(&b[4]), 0u);
-    EXPECT_EQ(readLe16(&b[8]), 129);
-    EXPECT_EQ(readLe16(&b[10]), 84);
+    EXPECT_EQ(getU32(&b[4]), 0u);
+    EXPECT_EQ(getU16(&b[8]), 129);
+    EXPECT_EQ(getU16(&b[10]), 84);
     for (std::size_t i = 12; i < 32; ++i) {
         EXPECT_EQ(b[i], 0) << "header byte " << i;
     }
@@ -65,8 +66,8 @@ TEST(DbfBuilderImage, WideCharacterFieldAndLongNameAndFixedWidths) {
     const auto& b = made.bytes;
     EXPECT_TRUE(made.needsMemo);
     EXPECT_EQ(b[0], 0x8B);
-    EXPECT_EQ(readLe16(&b[8]), 32 * 4 + 33) << "the field with an empty name is skipped";
-    EXPECT_EQ(readLe16(&b[10]), 1 + 300 + 8 + 1 + 10);
+    EXPECT_EQ(getU16(&b[8]), 32 * 4 + 33) << "the field with an empty name is skipped";
+    EXPECT_EQ(getU16(&b[10]), 1 + 300 + 8 + 1 + 10);
     EXPECT_EQ(std::memcmp(&b[32], "NAME_LONGE\0", 11), 0);
     EXPECT_EQ(b[32 + 16], 0x2C);
     EXPECT_EQ(b[32 + 17], 1);
@@ -224,8 +225,8 @@ TEST(DbfHeaderDecoder, AcceptsTheSixVersionsAndTheContainerVariant) {
     // 0x30: one field, header length 32 + 32 + 1 + 263
     std::vector<std::uint8_t> file(328 + 5, 0);
     file[0] = 0x30;
-    writeLe16(&file[8], 328);
-    writeLe16(&file[10], 5);
+    putU16(&file[8], 328);
+    putU16(&file[10], 5);
     std::memcpy(&file[32], "I", 1);
     file[32 + 11] = 'I';
     file[32 + 16] = 4;

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_table_builder.h"
 #include "storage/dbf/tests/test_support.h"
+#include "storage/platform/engine_error.h"
 #include "storage/tests/child_process.h"
 
 namespace storage {

@@ -9,10 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_table.h"
 #include "storage/dbf/dbf_table_builder.h"
 #include "storage/dbf/tests/test_support.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/le_bytes.h"
 
 namespace storage {
 namespace {
@@ -123,7 +124,7 @@ TEST(DbfProcesses, TwoConcurrentAppendersLoseNothing) {
     const auto bytes = dbftest::readFile(table);
     const std::size_t header = 32 * 3 + 33;
     EXPECT_EQ(bytes.size(), header + 2u * kRows * 40 + 1);
-    EXPECT_EQ(readLe32(&bytes[4]), 2u * kRows);
+    EXPECT_EQ(getU32(&bytes[4]), 2u * kRows);
 }
 
 TEST(DbfProcesses, MaintenanceIsRefusedWhileAnotherProcessHoldsTheTable) {

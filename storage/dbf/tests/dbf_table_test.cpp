@@ -14,12 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/dbf/dbf_file_registry.h"
 #include "storage/dbf/dbf_handler.h"
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_table_builder.h"
 #include "storage/dbf/tests/test_support.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/le_bytes.h"
 
 namespace storage {
 namespace {
@@ -68,7 +69,7 @@ TEST(DbfTableOpen, RecordCountComesFromTheFileSizeNotTheHeader) {
     TempDir dir;
     const std::string path = makeTable(dir, 7);
     auto bytes = dbftest::readFile(path);
-    writeLe32(&bytes[4], 5);
+    putU32(&bytes[4], 5);
     bytes.insert(bytes.end(), 6, 'x');  // after the end mark: half a record
     dbftest::writeFile(path, bytes);
     DbfTable table(path, true, false);
@@ -124,7 +125,7 @@ TEST(DbfTableFields, ValuesAreStoredInTheirFileFormat) {
     const auto bytes = dbftest::readFile(path);
     const std::string record(bytes.begin() + table.headerLength(), bytes.end());
     EXPECT_EQ(record, " abcdef    12.500  -1T20070131\x1A");
-    EXPECT_EQ(readLe32(&bytes[4]), 1u) << "the header count is rewritten";
+    EXPECT_EQ(getU32(&bytes[4]), 1u) << "the header count is rewritten";
 
     EXPECT_EQ(errorOf([&] { table.setNumber(3, 123456); }),
               "numeric value too big in field I - 123456");
@@ -402,7 +403,7 @@ TEST(DbfHandlerMaintenance, PackKeepsLiveRecordsAndReplacesTheFileAtomically) {
     const auto bytes = dbftest::readFile(path);
     EXPECT_EQ(bytes.size(), table.headerLength() + 3 * table.recordLength() + 1);
     EXPECT_EQ(bytes.back(), 0x1A);
-    EXPECT_EQ(readLe32(&bytes[4]), 3u);
+    EXPECT_EQ(getU32(&bytes[4]), 3u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1)
@@ -474,9 +475,9 @@ TEST(DbfHandlerMaintenance, ZapEmptiesTheTable) {
     EXPECT_TRUE(table.bof());
     table.close();
     const auto bytes = dbftest::readFile(path);
-    EXPECT_EQ(bytes.size(), readLe16(&bytes[8]) + 1u);
+    EXPECT_EQ(bytes.size(), getU16(&bytes[8]) + 1u);
     EXPECT_EQ(bytes.back(), 0x1A);
-    EXPECT_EQ(readLe32(&bytes[4]), 0u);
+    EXPECT_EQ(getU32(&bytes[4]), 0u);
 }
 
 TEST(DbfHandlerMaintenance, PackAndZapNeedTheTableToThemselves) {
@@ -495,7 +496,7 @@ TEST(DbfTableBuilderFiles, MemoFieldsGetAnEmptyMemoFile) {
     EXPECT_EQ(path, dir.file("memo.DBF"));
     const auto memo = dbftest::readFile(dir.file("memo.DBT"));
     ASSERT_EQ(memo.size(), 512u);
-    EXPECT_EQ(readLe32(memo.data()), 1u) << "next free block";
+    EXPECT_EQ(getU32(memo.data()), 1u) << "next free block";
     EXPECT_EQ(dbftest::readFile(path)[0], 0x83);
 }
 

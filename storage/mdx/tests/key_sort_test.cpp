@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <random>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/mdx/key_sort.h"
+#include "storage/platform/engine_error.h"
 
 using namespace storage::mdx;
 

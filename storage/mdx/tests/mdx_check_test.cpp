@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "mdx_test_support.h"
-#include "storage/mdx/le_bytes.h"
 #include "storage/mdx/mdx_index.h"
 #include "storage/mdx/mdx_tag_check.h"
+#include "storage/platform/le_bytes.h"
 
 using namespace storage::mdx;
 

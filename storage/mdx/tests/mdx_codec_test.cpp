@@ -4,13 +4,13 @@
 #include <cstring>
 #include <map>
 
-#include "storage/dbf/dbf_error.h"
 #include "storage/mdx/key_value.h"
-#include "storage/mdx/le_bytes.h"
 #include "storage/mdx/mdx_file_header.h"
 #include "storage/mdx/mdx_node.h"
 #include "storage/mdx/mdx_tag_header.h"
 #include "storage/mdx/numeric_key.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/le_bytes.h"
 
 using namespace storage::mdx;
 
@@ -74,10 +74,10 @@ TEST(MdxFileHeader, TableNameIsCutToEightCharacters) {
 TEST(MdxFileHeader, TagTableCarriesTheChainAndReadsBack) {
     auto area = encodeNewFileHeader("T", {2026, 1, 1});
     writeTagTable(area, {{4, "IND", 'C'}, {8, "KOD", 'N'}, {12, "ZZ", 'D'}}, true);
-    EXPECT_EQ(getU16(&area[28]), 3);
+    EXPECT_EQ(storage::getU16(&area[28]), 3);
     EXPECT_EQ(area[529], 1) << "pseudo-entry points at the first tag";
     const std::size_t e0 = 544, e1 = 576, e2 = 608;
-    EXPECT_EQ(getU32(&area[e0]), 4u);
+    EXPECT_EQ(storage::getU32(&area[e0]), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&area[e0 + 4]), 4),
               std::string("IND\0", 4));
     EXPECT_EQ(area[e0 + 17], 2);
@@ -103,10 +103,10 @@ TEST(MdxFileHeader, RemovalWritesInPlaceAndKeepsTheFreedSlot) {
     auto area = encodeNewFileHeader("T", {2026, 1, 1});
     writeTagTable(area, {{4, "AAA", 'C'}, {8, "BBB", 'C'}}, true);
     writeTagTable(area, {{8, "BBB", 'C'}}, false);
-    EXPECT_EQ(getU16(&area[28]), 1);
-    EXPECT_EQ(getU32(&area[544]), 8u);
+    EXPECT_EQ(storage::getU16(&area[28]), 1);
+    EXPECT_EQ(storage::getU32(&area[544]), 8u);
     EXPECT_EQ(area[544 + 17], 0);
-    EXPECT_EQ(getU32(&area[576]), 8u) << "the slot out of use keeps its old bytes";
+    EXPECT_EQ(storage::getU32(&area[576]), 8u) << "the slot out of use keeps its old bytes";
     EXPECT_EQ(area[576 + 4], 'B');
 }
 
@@ -265,7 +265,7 @@ TEST(KeyValue, NodeFormPadsCharactersAndRoundTrips) {
     keyToNode(KeyValue::date(2444240), 'D', 8, date.data());
     EXPECT_EQ(hex(date.data(), 8), "00 00 00 00 E8 A5 42 41 ") << "1980-01-01 as a double";
     keyToNode(KeyValue{}, 'D', 8, date.data());
-    EXPECT_EQ(getDouble(date.data()), kEmptyDateKey);
+    EXPECT_EQ(storage::getDouble(date.data()), kEmptyDateKey);
 }
 
 TEST(MdxNode, LeafAndBranchPagesRoundTrip) {
@@ -287,7 +287,8 @@ TEST(MdxNode, LeafAndBranchPagesRoundTrip) {
     MdxNode branch = leaf;
     branch.leaf = false;
     const auto branchPage = encodeNode(branch, 1024);
-    EXPECT_EQ(getU32(branchPage.data()), 1u) << "a branch counts its keys, one fewer than pointers";
+    EXPECT_EQ(storage::getU32(branchPage.data()), 1u)
+        << "a branch counts its keys, one fewer than pointers";
     const MdxNode branchBack = decodeNode(branchPage, 8, item, "x.mdx");
     EXPECT_FALSE(branchBack.leaf);
     EXPECT_EQ(branchBack.size(), 2u);

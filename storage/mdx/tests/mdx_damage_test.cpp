@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "mdx_test_support.h"
-#include "storage/dbf/dbf_error.h"
-#include "storage/mdx/le_bytes.h"
 #include "storage/mdx/mdx_index.h"
+#include "storage/platform/engine_error.h"
+#include "storage/platform/le_bytes.h"
 
 using namespace storage::mdx;
 using storage::DbfError;
@@ -67,25 +67,26 @@ TEST(MdxDamage, ImpossibleNumbersAreRefusedAsCorrupted) {
         const char* name;
         std::function<void(std::vector<std::uint8_t>&)> damage;
     } cases[] = {
-        {"page size not a multiple of a block", [](auto& b) { putU16(&b[22], 1000); }},
-        {"page size zero", [](auto& b) { putU16(&b[22], 0); }},
-        {"blocks per page not matching the page size", [](auto& b) { putU16(&b[20], 3); }},
-        {"tag count 48", [](auto& b) { putU16(&b[28], 48); }},
-        {"tag count 2 with one entry", [](auto& b) { putU16(&b[28], 2); }},
-        {"tag header block beyond the file", [](auto& b) { putU32(&b[544], 9999); }},
-        {"tag header block inside the header area", [](auto& b) { putU32(&b[544], 2); }},
-        {"key longer than its item", [=](auto& b) { putU16(&b[header + 12], 30); }},
-        {"item longer than a page", [=](auto& b) { putU16(&b[header + 18], 2000); }},
-        {"more keys per node than fit", [=](auto& b) { putU16(&b[header + 14], 200); }},
+        {"page size not a multiple of a block", [](auto& b) { storage::putU16(&b[22], 1000); }},
+        {"page size zero", [](auto& b) { storage::putU16(&b[22], 0); }},
+        {"blocks per page not matching the page size", [](auto& b) { storage::putU16(&b[20], 3); }},
+        {"tag count 48", [](auto& b) { storage::putU16(&b[28], 48); }},
+        {"tag count 2 with one entry", [](auto& b) { storage::putU16(&b[28], 2); }},
+        {"tag header block beyond the file", [](auto& b) { storage::putU32(&b[544], 9999); }},
+        {"tag header block inside the header area", [](auto& b) { storage::putU32(&b[544], 2); }},
+        {"key longer than its item", [=](auto& b) { storage::putU16(&b[header + 12], 30); }},
+        {"item longer than a page", [=](auto& b) { storage::putU16(&b[header + 18], 2000); }},
+        {"more keys per node than fit", [=](auto& b) { storage::putU16(&b[header + 14], 200); }},
         {"unknown key type", [=](auto& b) { b[header + 9] = 'X'; }},
         {"numeric key of the wrong length", [=](auto& b) { b[header + 9] = 'N'; }},
-        {"root block beyond the file", [=](auto& b) { putU32(&b[header], 4000000000u); }},
-        {"root is the tag header", [=](auto& b) { putU32(&b[header], 4); }},
-        {"node count over the page", [=](auto& b) { putU32(&b[root], 1000); }},
-        {"leaf count over the page", [=](auto& b) { putU32(&b[leaf], 0xFFFFFFFFu); }},
-        {"child pointer beyond the file", [=](auto& b) { putU32(&b[root + 8], 777777); }},
-        {"child pointer into the header", [=](auto& b) { putU32(&b[root + 8], 1); }},
-        {"loop: a branch pointing at itself", [=](auto& b) { putU32(&b[root + 8 + 28], 12); }},
+        {"root block beyond the file", [=](auto& b) { storage::putU32(&b[header], 4000000000u); }},
+        {"root is the tag header", [=](auto& b) { storage::putU32(&b[header], 4); }},
+        {"node count over the page", [=](auto& b) { storage::putU32(&b[root], 1000); }},
+        {"leaf count over the page", [=](auto& b) { storage::putU32(&b[leaf], 0xFFFFFFFFu); }},
+        {"child pointer beyond the file", [=](auto& b) { storage::putU32(&b[root + 8], 777777); }},
+        {"child pointer into the header", [=](auto& b) { storage::putU32(&b[root + 8], 1); }},
+        {"loop: a branch pointing at itself",
+         [=](auto& b) { storage::putU32(&b[root + 8 + 28], 12); }},
         {"header area cut short", [](auto& b) { b.resize(1500); }},
         {"one block left", [](auto& b) { b.resize(512); }},
         {"one byte left", [](auto& b) { b.resize(1); }},
@@ -109,7 +110,7 @@ TEST(MdxDamage, ALoopThroughTwoBranchesIsStopped) {
     std::vector<std::uint8_t> bytes = soundFile();
     const std::size_t leaf = 6 * 512;
     std::fill(bytes.begin() + leaf, bytes.begin() + leaf + 1024, 0);
-    putU32(&bytes[leaf + 8], 12);  // entry 0 pointer, count 0: a branch
+    storage::putU32(&bytes[leaf + 8], 12);  // entry 0 pointer, count 0: a branch
     EXPECT_THROW(openAndWalk(bytes), DbfError);
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "mdx_test_support.h"
-#include "storage/dbf/dbf_error.h"
 #include "storage/mdx/mdx_index_set.h"
+#include "storage/platform/engine_error.h"
 
 using namespace storage::mdx;
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "mdx_dbf_file.h"
-#include "storage/dbf/dbf_error.h"
 #include "storage/mdx/mdx_index.h"
 #include "storage/mdx/mdx_tag_check.h"
+#include "storage/platform/engine_error.h"
 #include "storage/tests/child_process.h"
 
 using namespace storagetest;

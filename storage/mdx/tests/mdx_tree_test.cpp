@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "mdx_test_support.h"
-#include "storage/dbf/dbf_error.h"
 #include "storage/mdx/mdx_index.h"
+#include "storage/platform/engine_error.h"
 
 using namespace storage::mdx;
 using mdxtest::u16At;

@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
-#include "storage/dbf/dbf_error.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/os_file.h"
 
 namespace storage::platform {
@@ -111,6 +112,84 @@ TEST_F(OsFileTest, RenameReplacesAtomicallyAndErrorsNameTheFile) {
         EXPECT_EQ(std::string(error.what()), "Error on Rename of file " + missing);
         EXPECT_NE(error.context().systemError, 0);
     }
+}
+
+// Root is refused nothing by permission bits: a test that needs a refusal runs its call
+// with the effective user switched to an ordinary one, and back.
+class AsOrdinaryUser {
+  public:
+    AsOrdinaryUser() : wasRoot_(::geteuid() == 0) {
+        if (wasRoot_ && ::seteuid(kNobody) != 0) {
+            ADD_FAILURE() << "could not leave root";
+        }
+    }
+    ~AsOrdinaryUser() {
+        if (wasRoot_ && ::seteuid(0) != 0) {
+            std::abort();  // every later test would run as the wrong user
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+  private:
+    static constexpr uid_t kNobody = 65534;
+    bool wasRoot_;
+};
+
+// Each refusal the operating system really gives, and the kind of engine error it becomes.
+TEST_F(OsFileTest, RefusalsBecomeTheKindOfTheirOperation) {
+    namespace fs = std::filesystem;
+    std::ofstream(file("readonly.dbf")) << "x";
+    fs::permissions(file("readonly.dbf"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(file("closed"));
+    fs::permissions(file("closed"), fs::perms::none);
+    fs::create_directory(file("fixed"));
+    std::ofstream(file("fixed/t.dbf")) << "x";
+    fs::permissions(file("fixed"), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directory(file("folder.dbf"));
+    OsFile::create(file("shared.dbf"));
+    OsFile readOnly = OsFile::openExisting(file("shared.dbf"), false);
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        DbfErrorKind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"open of a missing file", [&] { OsFile::openExisting(file("missing.dbf"), false); },
+         DbfErrorKind::NotFound, "File " + file("missing.dbf") + " could not be found"},
+        {"open for writing of a read-only file",
+         [&] { OsFile::openExisting(file("readonly.dbf"), true); }, DbfErrorKind::Access,
+         "Access denied to file " + file("readonly.dbf")},
+        {"create in a folder closed to the user", [&] { OsFile::create(file("closed/new.dbf")); },
+         DbfErrorKind::Access, "Could not create file " + file("closed/new.dbf")},
+        {"rename out of a read-only folder",
+         [&] { renameFile(file("fixed/t.dbf"), file("moved.dbf")); }, DbfErrorKind::Access,
+         "Error on Rename of file " + file("fixed/t.dbf")},
+        {"rename of a missing file", [&] { renameFile(file("missing.dbf"), file("x.dbf")); },
+         DbfErrorKind::NotFound, "Error on Rename of file " + file("missing.dbf")},
+        {"open of a folder for writing", [&] { OsFile::openExisting(file("folder.dbf"), true); },
+         DbfErrorKind::Io, "Access denied to file " + file("folder.dbf")},
+        {"write lock through a read-only open", [&] { readOnly.tryLock(0, 1, LockKind::Write); },
+         DbfErrorKind::Io, "Can not Lock file " + file("shared.dbf")},
+    };
+    for (const Case& c : cases) {
+        try {
+            AsOrdinaryUser user;
+            c.call();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const DbfError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.name;
+            EXPECT_EQ(std::string(error.what()), c.message) << c.name;
+            EXPECT_NE(error.context().systemError, 0) << c.name;
+        }
+    }
+    fs::permissions(file("closed"), fs::perms::owner_all);
+    fs::permissions(file("fixed"), fs::perms::owner_all);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+// The engine's one error type, raised by every part of it from the platform up.
 namespace storage {
 
 // What went wrong, so that the layer above can react without parsing the message.
@@ -26,7 +27,7 @@ struct DbfErrorContext {
     std::uint64_t offset = 0;
     std::uint32_t record = 0;
     std::uint32_t page = 0;
-    int systemError = 0;  // errno of the refused operating-system call, when there was one
+    int systemError = 0;  // error code of the refused operating-system call, when there was one
     std::string detail;   // what exactly was wrong, for people (not part of the message)
 };
 
@@ -34,8 +35,6 @@ struct DbfErrorContext {
 // arguments filled in ("File %s could not be found"); kind and context travel beside it.
 class DbfError : public std::runtime_error {
   public:
-    // Defined here (not in a source file) so that the platform layer below the engine can
-    // raise it without linking the engine library.
     DbfError(DbfErrorKind kind, const std::string& message, DbfErrorContext context = {})
         : std::runtime_error(message), kind_(kind), context_(std::move(context)) {}
 
@@ -56,22 +55,11 @@ class DbfEncryptionError : public DbfError {
 // Fills the "%s" and "%d" placeholders of a message template, left to right, with the
 // given texts. Placeholders without an argument stay as they are; extra arguments are
 // ignored. Used for every message of the engine so that the texts stay verbatim.
-inline std::string formatMessage(std::string_view pattern,
-                                 std::initializer_list<std::string_view> args) {
-    std::string out;
-    out.reserve(pattern.size() + 64);
-    auto next = args.begin();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const bool placeholder = pattern[i] == '%' && i + 1 < pattern.size() &&
-                                 (pattern[i + 1] == 's' || pattern[i + 1] == 'd');
-        if (placeholder && next != args.end()) {
-            out += *next++;
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
+std::string formatMessage(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+// Raises `pattern` (one "%s" for the file name) for `file` with the given kind: a refusal
+// the engine decides itself, with no operating-system error behind it.
+[[noreturn]] void raiseFileError(DbfErrorKind kind, std::string_view pattern,
+                                 const std::string& file);
 
 }  // namespace storage

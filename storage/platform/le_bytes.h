@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
-// Little-endian integers and doubles inside byte buffers, as index files store them.
+// Little-endian integers and doubles inside byte buffers, as table and index files store
+// them.
 // The caller has checked that the bytes are there.
-namespace storage::mdx {
+namespace storage {
 
 inline std::uint16_t getU16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -45,4 +46,4 @@ inline void putDouble(std::uint8_t* p, double v) {
     }
 }
 
-}  // namespace storage::mdx
+}  // namespace storage
