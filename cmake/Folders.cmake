@@ -61,8 +61,17 @@ endfunction()
 # wd_test(NAME SOURCES... LIBS ...) builds one GoogleTest executable and registers its
 # tests with CTest. Tests run from a fresh temporary folder of their own. A test includes
 # the headers of its own folder and of the libraries it links.
+#
+# WINDOWS_SKIP "reason" leaves the test out of the Windows build, for a test that needs what
+# only POSIX systems have (fork, signals, permission bits); the reason is printed when
+# configuring.
 function(wd_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "WINDOWS_SKIP" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(WIN32 AND T_WINDOWS_SKIP)
+    message(STATUS "Not built for Windows: ${name} (${T_WINDOWS_SKIP})")
+    add_custom_target(${name})  # an empty stand-in, for the dependencies named on it
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   wd_warnings(${name})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

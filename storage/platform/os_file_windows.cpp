@@ -228,7 +228,8 @@ bool OsFile::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) 
         return true;
     }
     const DWORD error = ::GetLastError();
-    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION ||
+        error == ERROR_IO_PENDING) {
         return false;
     }
     raiseWindowsError(OsOperation::Lock, kCannotLock, path_, error);
