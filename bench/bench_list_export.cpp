@@ -47,7 +47,7 @@ void BM_ListToXlsx(benchmark::State& state) {
     const std::string path = WorkPath("bench_list_export.xlsx");
     int progressCalls = 0;
     for (auto _ : state) {
-        toolkit::WriteListXlsx(table, path, [&](int) { ++progressCalls; });
+        toolkit::writeListXlsx(table, path, [&](int) { ++progressCalls; });
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
@@ -59,7 +59,7 @@ void BM_ListToCsv(benchmark::State& state) {
     const toolkit::ListExportTable table = WaterUsers(static_cast<int>(state.range(0)));
     const std::string path = WorkPath("bench_list_export.csv");
     for (auto _ : state) {
-        toolkit::WriteListCsv(table, path);
+        toolkit::writeListCsv(table, path);
     }
     std::filesystem::remove(path);
 }

@@ -4,10 +4,10 @@
 
 #include "partybook/core/list_loader.h"
 #include "partybook/core/row_list.h"
-#include "partybook/core/row_search.h"
 #include "partybook/demo/synthetic_users.h"
 #include "partybook/tests/memory_row_source.h"
 #include "toolkit/core/cp1251.h"
+#include "toolkit/core/list_search.h"
 
 namespace partybook {
 namespace {
@@ -72,8 +72,9 @@ void BM_SearchToTheEnd(benchmark::State& state) {
     const auto rows = loadRows(directory(), {});
     const std::string text = toolkit::cp1251("нет такого");
     for (auto _ : state) {
-        RowSearch search;
-        benchmark::DoNotOptimize(search.find(rows, text));
+        toolkit::ListSearch search;
+        benchmark::DoNotOptimize(search.find(
+            rows.size(), [&](std::size_t i) { return rows.searchedText(i); }, text));
     }
 }
 BENCHMARK(BM_SearchToTheEnd)->Unit(benchmark::kMillisecond);

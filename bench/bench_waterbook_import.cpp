@@ -21,24 +21,24 @@ constexpr int kObjects = 100'000;
 
 void BM_ImportDirectory(benchmark::State& state) {
     waterbook::test_support::PostgresServer server;
-    server.Sql("trp",
-               "INSERT INTO trp.zwo_location SELECT n, 'Местоположение ' || n "
-               "FROM generate_series(1, 1000) n;"
-               "INSERT INTO trp.zwo_water_object SELECT "
-               "lpad((1 + n % 20)::text, 2, '0') || lpad((n * 7919 % 1000003)::text, 21, "
-               "'0'), 'КАС/ВОЛГА/' || n, 'Река номер ' || n, 1 + n % 1000, 'ROSGIDROMET' "
-               "FROM generate_series(1, " +
-                   std::to_string(kObjects) +
-                   ") n;"
-                   "INSERT INTO trp.zwo_waterway SELECT id, 12.34, 1234.56, locid, id, 0 "
-                   "FROM trp.zwo_water_object;");
-    toolkit::SetDecimalSeparator('.');
+    server.runSql("trp",
+                  "INSERT INTO trp.zwo_location SELECT n, 'Местоположение ' || n "
+                  "FROM generate_series(1, 1000) n;"
+                  "INSERT INTO trp.zwo_water_object SELECT "
+                  "lpad((1 + n % 20)::text, 2, '0') || lpad((n * 7919 % 1000003)::text, 21, "
+                  "'0'), 'КАС/ВОЛГА/' || n, 'Река номер ' || n, 1 + n % 1000, 'ROSGIDROMET' "
+                  "FROM generate_series(1, " +
+                      std::to_string(kObjects) +
+                      ") n;"
+                      "INSERT INTO trp.zwo_waterway SELECT id, 12.34, 1234.56, locid, id, 0 "
+                      "FROM trp.zwo_water_object;");
+    toolkit::setDecimalSeparator('.');
     std::int64_t rows = 0;
     for (auto _ : state) {
         toolkit::test_support::TempFolder folder;
         std::vector<std::string> log;
         const waterbook::ImportOutcome outcome =
-            waterbook::ImportDirectory(folder.path() + "/", server.connectionString(), {}, log);
+            waterbook::importDirectory(folder.path() + "/", server.connectionString(), {}, log);
         if (outcome.result != waterbook::ImportResult::Done || outcome.rows != kObjects) {
             state.SkipWithError("the import failed");
             break;

@@ -46,7 +46,7 @@ class Table {
         const std::string target = Code(kSites, 0).substr(0, 9);
         site_ = target.substr(0, 2) + "." + target.substr(2, 2) + "." + target.substr(4, 2) + "." +
                 target.substr(6, 3);
-        toolkit::SetDecimalSeparator('.');
+        toolkit::setDecimalSeparator('.');
         toolkit::SelectSlot(1);
         if (const char* kept = std::getenv("WATERBOOK_BENCH_FOLDER")) {
             folder_ = kept;
@@ -109,7 +109,7 @@ void BM_RefreshSiteOf5000Rows(benchmark::State& state) {
     const waterbook::ListRequest request{table.site(), "2", "", false, state.range(0) != 0};
     std::size_t rows = 0;
     for (auto _ : state) {
-        const waterbook::ListContent content = waterbook::LoadList(records, request);
+        const waterbook::ListContent content = waterbook::loadList(records, request);
         rows = content.rows.size();
         benchmark::DoNotOptimize(content.visible.data());
     }

@@ -18,15 +18,15 @@
 namespace {
 
 void readAsSiteTree(std::string_view bytes) {
-    waterbook::SiteTree tree = waterbook::ParseSiteTree(bytes);
+    waterbook::SiteTree tree = waterbook::parseSiteTree(bytes);
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        (void)waterbook::IsChoosableNode(tree.nodes[i].text);
-        (void)waterbook::EndOfSubtree(tree, i);
+        (void)waterbook::isChoosableNode(tree.nodes[i].text);
+        (void)waterbook::endOfSubtree(tree, i);
     }
-    (void)waterbook::NodeList(tree);
-    waterbook::RemoveLeadingTopNodes(tree, 21);
-    (void)waterbook::CompleteSiteText(bytes, bytes.substr(0, 12));
-    (void)waterbook::CompleteSiteText(bytes, "01.01.00.001");
+    (void)waterbook::nodeList(tree);
+    waterbook::removeLeadingTopNodes(tree, 21);
+    (void)waterbook::completeSiteText(bytes, bytes.substr(0, 12));
+    (void)waterbook::completeSiteText(bytes, "01.01.00.001");
 }
 
 const std::string& scratchFile() {

@@ -16,13 +16,13 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
-    toolkit::InstallRussianTranslations(app);
-    std::vector<std::string> arguments = toolkit::ProgramArguments(argc, argv);
-    const QString screenshot = toolkit::TakeScreenshotOption(arguments);
+    toolkit::installRussianTranslations(app);
+    std::vector<std::string> arguments = toolkit::programArguments(argc, argv);
+    const QString screenshot = toolkit::takeScreenshotOption(arguments);
     if (!screenshot.isEmpty()) {
         partybook::TfmMain window(std::move(arguments));
         qint64 filled = 0;
-        const int status = toolkit::RenderScreenshot(
+        const int status = toolkit::renderScreenshot(
             app, window,
             [&] {
                 if (!window.startedUp()) {

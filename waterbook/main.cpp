@@ -13,12 +13,12 @@
 // Program entry: creates the main window and runs the event loop.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    toolkit::InstallRussianTranslations(app);
-    std::vector<std::string> arguments = toolkit::ProgramArguments(argc, argv);
-    const QString screenshot = toolkit::TakeScreenshotOption(arguments);
+    toolkit::installRussianTranslations(app);
+    std::vector<std::string> arguments = toolkit::programArguments(argc, argv);
+    const QString screenshot = toolkit::takeScreenshotOption(arguments);
     if (!screenshot.isEmpty()) {
         waterbook::TfmMain window(std::move(arguments));
-        return toolkit::RenderScreenshot(
+        return toolkit::renderScreenshot(
             app, window,
             [&] {
                 if (!window.startedUp()) {

@@ -33,18 +33,18 @@ std::string failedChecks(std::string_view errors) {
 
 DetailLabels detailLabelsOf(std::string_view row) {
     DetailLabels labels;
-    labels.Linn = label("ИНН: ", row, column::kInn);
-    labels.Lokpo = label("ОКПО: ", row, column::kOkpo);
-    labels.Lokpf = label("ОКПФ: ", row, column::kOkpf);
-    labels.Lokfs = label("ОКФС: ", row, column::kOkfs);
-    labels.Lokved = label("ОКВЭД: ", row, column::kOkved);
-    labels.Lokonx = label("ОКОНХ: ", row, column::kOkonx);
-    labels.Logrn = label("ОГРН: ", row, column::kOgrn);
-    labels.Luadr = label("Юридический адрес: ", row, column::kUadr);
-    labels.Lfadr = label("Фактический адрес: ", row, column::kFadr);
-    labels.Ltip = label("Тип: ", row, column::kTip);
-    labels.Lpname = std::string(rowColumn(row, column::kName));
-    labels.Lerr = failedChecks(rowColumn(row, column::kErr));
+    labels.inn = label("ИНН: ", row, column::kInn);
+    labels.okpo = label("ОКПО: ", row, column::kOkpo);
+    labels.okpf = label("ОКПФ: ", row, column::kOkpf);
+    labels.okfs = label("ОКФС: ", row, column::kOkfs);
+    labels.okved = label("ОКВЭД: ", row, column::kOkved);
+    labels.okonx = label("ОКОНХ: ", row, column::kOkonx);
+    labels.ogrn = label("ОГРН: ", row, column::kOgrn);
+    labels.legalAddress = label("Юридический адрес: ", row, column::kUadr);
+    labels.actualAddress = label("Фактический адрес: ", row, column::kFadr);
+    labels.kind = label("Тип: ", row, column::kTip);
+    labels.name = std::string(rowColumn(row, column::kName));
+    labels.errors = failedChecks(rowColumn(row, column::kErr));
     return labels;
 }
 

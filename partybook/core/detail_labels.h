@@ -5,20 +5,20 @@
 
 namespace partybook {
 
-// The labels of the main window that show the selected row (`LBClick`).
+// The texts of the main window's labels that show the selected row (`LBClick`), one a label.
 struct DetailLabels {
-    std::string Linn;
-    std::string Lokpo;
-    std::string Lokpf;
-    std::string Lokfs;
-    std::string Lokved;
-    std::string Lokonx;
-    std::string Logrn;
-    std::string Luadr;
-    std::string Lfadr;
-    std::string Ltip;
-    std::string Lpname;
-    std::string Lerr;  // "Ошибки: " and the failed checks, or empty
+    std::string inn;
+    std::string okpo;
+    std::string okpf;
+    std::string okfs;
+    std::string okved;
+    std::string okonx;
+    std::string ogrn;
+    std::string legalAddress;
+    std::string actualAddress;
+    std::string kind;
+    std::string name;
+    std::string errors;  // "Ошибки: " and the failed checks, or empty
 };
 
 // The labels of a row of the row list: each caption followed by its column as it stands

@@ -82,7 +82,7 @@ std::string ogrnCheckText(const std::string& ogrn) {
     return checkText(ogrn, ogrnValid(ogrn), "Неверный ОГРН");
 }
 
-DetailsView detailsViewOf(const WaterUser& user, const DetailsSettings& settings,
+DetailsView detailsViewOf(const WaterUser& user, const toolkit::DirectorySettings& settings,
                           int mainAdministration, const std::string& today) {
     DetailsView view;
     // The user's own office from the settings, then the main window's administration.
@@ -91,13 +91,13 @@ DetailsView detailsViewOf(const WaterUser& user, const DetailsSettings& settings
     refillDivisions(view);
     if (!view.administrationItems.empty()) {
         view.administration =
-            positionIn(integerFromText(settings.BVU), view.administrationItems.size());
+            positionIn(integerFromText(settings.administration), view.administrationItems.size());
         refillDivisions(view);
     }
     if (!view.divisionItems.empty()) {
-        view.division = positionIn(integerFromText(settings.OVR), view.divisionItems.size());
+        view.division = positionIn(integerFromText(settings.division), view.divisionItems.size());
     }
-    view.Esotr = settings.SOTR;
+    view.Esotr = settings.employee;
     view.PBdat = today;
     if (mainAdministration >= 0) {
         view.administration = positionIn(mainAdministration, view.administrationItems.size());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "partybook/core/water_user.h"
+#include "toolkit/core/directory_settings.h"
 
 // What the water-user form `TfmNewVP` shows of one record: every field, the list item each
 // coded field selects, and the identifier checks that fail. The form is a viewer; nothing
@@ -28,16 +29,10 @@ struct DetailsView {
     std::string Linnerr, Lokpoerr, Logrnerr;  // "Неверный ..." or empty
 };
 
-// The [SAVE] values of the settings file the form starts from.
-struct DetailsSettings {
-    std::string BVU = "0";
-    std::string OVR = "0";
-    std::string SOTR;
-};
-
 // The form opened on `user`. `mainAdministration` is the position chosen in the main
 // window's administration box (-1: none); `today` is the date text the date field shows.
-DetailsView detailsViewOf(const WaterUser& user, const DetailsSettings& settings,
+// `settings` are the [SAVE] values of the settings file the form starts from.
+DetailsView detailsViewOf(const WaterUser& user, const toolkit::DirectorySettings& settings,
                           int mainAdministration, const std::string& today);
 
 // The checks as the form runs them when a field is left: empty when the trimmed text is

@@ -15,7 +15,7 @@ int positionIn(int position, std::size_t count) {
 
 std::vector<std::string> regionsByCode() {
     std::vector<std::string> items = regionItems();
-    toolkit::SortRussian(items);
+    toolkit::sortRussian(items);
     return items;
 }
 
@@ -24,7 +24,7 @@ std::vector<std::string> regionsByName() {
     for (const auto& item : regionItems()) {
         keyed.push_back(toolkit::PadRight(item.substr(3), 80) + item.substr(0, 2));
     }
-    toolkit::SortRussian(keyed);
+    toolkit::sortRussian(keyed);
     std::vector<std::string> items;
     for (const auto& entry : keyed) {
         items.push_back(entry.substr(80, 2) + " " + entry.substr(0, 80));

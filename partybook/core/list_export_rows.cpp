@@ -57,7 +57,7 @@ std::string dateText(const std::string& key) {
 
 }  // namespace
 
-toolkit::ListExportTable WaterUserListTable(const RowList& rows, const std::string& title) {
+toolkit::ListExportTable waterUserListTable(const RowList& rows, const std::string& title) {
     toolkit::ListExportTable table;
     table.title = toolkit::TrimText(title);
     for (const auto& column : kColumns) {

@@ -12,6 +12,6 @@
 namespace partybook {
 
 // `title`: the administration or region the list shows, for the heading.
-toolkit::ListExportTable WaterUserListTable(const RowList& rows, const std::string& title);
+toolkit::ListExportTable waterUserListTable(const RowList& rows, const std::string& title);
 
 }  // namespace partybook

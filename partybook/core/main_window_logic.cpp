@@ -29,7 +29,7 @@ MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments) {
     if (!arguments.empty()) {
         argument_ = arguments.front();
     }
-    toolkit::SetMissingTagMessage(toolkit::cp1251("DB08 Неверный индекс: "));
+    toolkit::setMissingTagMessage(toolkit::cp1251("DB08 Неверный индекс: "));
 }
 
 MainWindowLogic::~MainWindowLogic() = default;
@@ -37,7 +37,7 @@ MainWindowLogic::~MainWindowLogic() = default;
 bool MainWindowLogic::startUp() {
     tableReady_ = false;
     try {
-        workingDirectory_ = toolkit::WorkingDirectory();
+        workingDirectory_ = toolkit::workingDirectory();
         settings_ = readSettings(workingDirectory_);
         file_ = std::make_unique<toolkit::SettingsFile>(settingsPath(workingDirectory_));
     } catch (const toolkit::SettingsError& error) {
@@ -49,7 +49,7 @@ bool MainWindowLogic::startUp() {
     }
     const std::string path = innTablePath(settings_);
     try {
-        if (!importDirectory(settings_.SP, workingDirectory_)) {
+        if (!importDirectory(settings_.shared.directoriesFolder, workingDirectory_)) {
             return false;
         }
         toolkit::SelectSlot(kMainSlot);
@@ -57,15 +57,16 @@ bool MainWindowLogic::startUp() {
             return false;
         }
     } catch (const storage::DbfError& error) {
-        toolkit::ShowEngineError(error);
+        toolkit::showEngineError(error);
         return false;
     }
     tableReady_ = true;
-    return restoreFilters(boxes_, settings_.BR, settings_.BVU, argument_);
+    return restoreFilters(boxes_, settings_.filterAtExit, settings_.shared.administration,
+                          argument_);
 }
 
 void MainWindowLogic::reportTableError(const storage::DbfError& error) {
-    toolkit::ReportMainTableError(error, tableReady_);
+    toolkit::reportMainTableError(error, tableReady_);
 }
 
 RowList MainWindowLogic::loadList(bool byName, const std::string& searchText) {
@@ -137,10 +138,10 @@ void MainWindowLogic::closeWithoutChoice() {
 WindowAfter MainWindowLogic::handOffNothing() {
     handedOff_ = true;
     try {
-        writeHandOff(workingDirectory_.empty() ? toolkit::WorkingDirectory() : workingDirectory_,
+        writeHandOff(workingDirectory_.empty() ? toolkit::workingDirectory() : workingDirectory_,
                      emptyHandOffText());
     } catch (const storage::DbfError& error) {
-        toolkit::ShowEngineError(error);
+        toolkit::showEngineError(error);
         handedOff_ = false;
         return WindowAfter::StayOpen;
     }
@@ -161,18 +162,16 @@ std::optional<WaterUser> MainWindowLogic::recordForDetails(const std::string& se
     return std::nullopt;
 }
 
-DetailsSettings MainWindowLogic::detailsSettings() const {
-    DetailsSettings values;
-    if (file_) {
-        values.BVU = file_->read("SAVE", "BVU", "0");
-        values.OVR = file_->read("SAVE", "OVR", "0");
-        values.SOTR = file_->read("SAVE", "SOTR", "");
+toolkit::DirectorySettings MainWindowLogic::detailsSettings() const {
+    // the form's boxes start at the first office when the file names none
+    if (!file_) {
+        return {"", "0", "0", ""};
     }
-    return values;
+    return toolkit::readDirectorySettings(*file_, workingDirectory_, "0");
 }
 
 std::string MainWindowLogic::versionText() {
-    return toolkit::VersionBoxText(kVersionSlot, innTablePath(settings_), tagName(), [](bool open) {
+    return toolkit::versionBoxText(kVersionSlot, innTablePath(settings_), tagName(), [](bool open) {
         SlotRowSource directory(kVersionSlot);
         return versionBoxText(open ? &directory : nullptr);
     });
@@ -192,20 +191,20 @@ toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart)
     program.rebuildIndex = [](const std::string& folder) {
         const std::string path = folder + std::string(kInnTable);
         toolkit::SelectSlot(kMainSlot);
-        if (toolkit::SlotTable(kMainSlot) != nullptr) {
+        if (toolkit::slotTable(kMainSlot) != nullptr) {
             toolkit::CloseTable();
         }
         bool rebuilt = true;
         try {
             toolkit::BuildTag(path, tagName(), std::string(kInnTagKey), 1);
         } catch (const storage::DbfError& error) {
-            toolkit::ShowEngineError(error);
+            toolkit::showEngineError(error);
             rebuilt = false;
         }
         return toolkit::OpenTable(path, tagName()) && rebuilt;
     };
     program.beforeRestart = [] {
-        if (toolkit::SlotTable(toolkit::CurrentSlot()) != nullptr) {
+        if (toolkit::slotTable(toolkit::currentSlot()) != nullptr) {
             toolkit::CloseTable();
         }
     };
@@ -215,10 +214,10 @@ toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart)
 
 toolkit::ConfSettings MainWindowLogic::confSettings() {
     if (!file_) {  // the start-up stopped before it read the settings
-        workingDirectory_ = toolkit::WorkingDirectory();
+        workingDirectory_ = toolkit::workingDirectory();
         file_ = std::make_unique<toolkit::SettingsFile>(settingsPath(workingDirectory_));
     }
-    return {&settings_.SP, &settings_.BVU, &settings_.OVR, &settings_.SOTR, file_.get()};
+    return {&settings_.shared, file_.get()};
 }
 
 }  // namespace partybook

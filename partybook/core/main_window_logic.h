@@ -52,7 +52,7 @@ class MainWindowLogic {
     // message was shown).
     std::optional<WaterUser> recordForDetails(const std::string& selectedRow);
     // The [SAVE] values the details form starts from (read from the file now).
-    DetailsSettings detailsSettings() const;
+    toolkit::DirectorySettings detailsSettings() const;
 
     // The text of the version box, read through slot 7.
     std::string versionText();

@@ -111,7 +111,7 @@ bool RowList::before(std::size_t a, std::size_t b, RowOrder order) const {
         const auto rest = [&](std::size_t index) {
             return row(index).substr(column::kSearched.width);
         };
-        result = toolkit::CompareRussian(rest(a), rest(b));
+        result = toolkit::compareRussian(rest(a), rest(b));
     }
     return result < 0;
 }

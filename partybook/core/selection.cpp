@@ -27,7 +27,7 @@ WindowAfter handOff(const SelectionContext& context, const std::string& text) {
     try {
         writeHandOff(context.workingDirectory, text);
     } catch (const storage::DbfError& error) {
-        toolkit::ShowEngineError(error);
+        toolkit::showEngineError(error);
         return WindowAfter::StayOpen;
     }
     return WindowAfter::Close;

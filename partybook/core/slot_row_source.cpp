@@ -7,7 +7,7 @@ namespace partybook {
 
 storage::DbfDataSet* SlotRowSource::table() const {
     toolkit::SelectSlot(slot_);
-    storage::DbfDataSet* table = toolkit::SlotTable(slot_);
+    storage::DbfDataSet* table = toolkit::slotTable(slot_);
     if (table == nullptr || !table->Active()) {
         positionsOf_ = nullptr;
         return nullptr;

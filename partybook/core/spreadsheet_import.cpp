@@ -33,7 +33,7 @@ class SlotCloser {
     SlotCloser() = default;
     ~SlotCloser() {
         toolkit::SelectSlot(kImportSlot);
-        if (toolkit::SlotTable(kImportSlot) != nullptr) {
+        if (toolkit::slotTable(kImportSlot) != nullptr) {
             toolkit::CloseTable();
         }
     }
@@ -140,7 +140,7 @@ bool importDirectory(const std::string& directoriesFolder, const std::string& wo
         !buildFromSpreadsheet(directoriesFolder, workingDirectory)) {
         return false;
     }
-    if (!storage::platform::exists(toolkit::IndexFileName(table))) {
+    if (!storage::platform::exists(toolkit::indexFileName(table))) {
         toolkit::BuildTag(table, std::string(kInnTag), std::string(kInnTagKey), 1);
     }
     return true;

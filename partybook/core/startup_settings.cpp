@@ -9,6 +9,12 @@
 #include "toolkit/core/show_info.h"
 
 namespace partybook {
+namespace {
+
+// The position of BVU and OVR before the user has chosen an office.
+constexpr std::string_view kNoneChosen = "-1";
+
+}  // namespace
 
 std::string settingsPath(const std::string& workingDirectory) {
     return workingDirectory + toolkit::kDirectorySeparator + "partybook.ini";
@@ -16,23 +22,18 @@ std::string settingsPath(const std::string& workingDirectory) {
 
 PartybookSettings readSettings(const std::string& workingDirectory) {
     toolkit::SettingsFile file(settingsPath(workingDirectory));
-    toolkit::CreateSettingsOrReport(file, {{"PATH", "SP", workingDirectory},
-                                           {"SAVE", "BVU", "-1"},
-                                           {"SAVE", "OVR", "-1"},
-                                           {"SAVE", "SOTR", ""},
-                                           {"EXIT", "BR", ""}});
+    std::vector<toolkit::SettingsEntry> entries =
+        toolkit::directorySettingsEntries(workingDirectory, kNoneChosen);
+    entries.push_back({"EXIT", "BR", ""});
+    toolkit::createSettingsOrReport(file, entries);
     PartybookSettings settings;
-    settings.SP = file.read("PATH", "SP", workingDirectory);
-    settings.BVU = file.read("SAVE", "BVU", "-1");
-    settings.OVR = file.read("SAVE", "OVR", "-1");
-    settings.SOTR = file.read("SAVE", "SOTR", "");
-    settings.BR = file.read("EXIT", "BR", "");
-    settings.SP = toolkit::WithTrailingSeparator(settings.SP);
+    settings.shared = toolkit::readDirectorySettings(file, workingDirectory, kNoneChosen);
+    settings.filterAtExit = file.read("EXIT", "BR", "");
     return settings;
 }
 
 std::string innTablePath(const PartybookSettings& settings) {
-    return settings.SP + std::string(kInnTable);
+    return settings.shared.directoriesFolder + std::string(kInnTable);
 }
 
 bool directoryTableReady(const PartybookSettings& settings,

@@ -20,8 +20,8 @@ class TfmNewVP : public QDialog {
 
   public:
     // `mainAdministration`: the position chosen in the main window's `CBB` (-1: none).
-    TfmNewVP(const WaterUser& user, const DetailsSettings& settings, int mainAdministration,
-             QWidget* parent = nullptr);
+    TfmNewVP(const WaterUser& user, const toolkit::DirectorySettings& settings,
+             int mainAdministration, QWidget* parent = nullptr);
 
     void EinnExit();
     void EokpoExit();

@@ -25,9 +25,9 @@
 namespace partybook {
 namespace {
 
-using toolkit::MakeButton;
-using toolkit::MakeCaption;
-using toolkit::MakeWidget;
+using toolkit::makeButton;
+using toolkit::makeCaption;
+using toolkit::makeWidget;
 using toolkit::toQString;
 
 }  // namespace
@@ -44,7 +44,7 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     shell.listTable = [this] {
         // the heading names what the list shows: an administration or a region
         const QString title = CBB->currentIndex() >= 0 ? CBB->currentText() : CBR->currentText();
-        return WaterUserListTable(rowList(), toolkit::fromQString(title));
+        return waterUserListTable(rowList(), toolkit::fromQString(title));
     };
     shell.versionText = [this] { return logic_.versionText(); };
     shell.closing = [this] {
@@ -53,7 +53,7 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
         logic_.shutdown();
     };
     shell.startUp = [this] { FormActivate(); };
-    startUpTrigger_ = toolkit::SetUpMainWindow(*this, std::move(shell));
+    startUpTrigger_ = toolkit::setUpMainWindow(*this, std::move(shell));
 }
 
 TfmMain::~TfmMain() = default;
@@ -63,69 +63,69 @@ const RowList& TfmMain::rowList() const {
 }
 
 void TfmMain::buildControls() {
-    Label1 = MakeCaption(this, "Label1", 8, 9, 40, "БВУ:");
-    CBB = MakeWidget<QComboBox>(this, "CBB", 50, 6, 300, 23);
+    Label1 = makeCaption(this, "Label1", 8, 9, 40, "БВУ:");
+    CBB = makeWidget<QComboBox>(this, "CBB", 50, 6, 300, 23);
     for (const std::string& name : administrationNames()) {
         CBB->addItem(toQString(name));
     }
-    toolkit::LimitDropDown(CBB, 16);
-    Bbdel = MakeButton(this, "Bbdel", "X", 354, 6, 23, 23);
-    Label2 = MakeCaption(this, "Label2", 392, 9, 55, "Регион:");
-    CBR = MakeWidget<QComboBox>(this, "CBR", 450, 6, 360, 23);
-    toolkit::LimitDropDown(CBR, 16);
-    Brdel = MakeButton(this, "Brdel", "X", 814, 6, 23, 23);
-    CBRsort = MakeWidget<QCheckBox>(this, "CBRsort", 846, 8, 190, 19);
+    toolkit::limitDropDown(CBB, 16);
+    Bbdel = makeButton(this, "Bbdel", "X", 354, 6, 23, 23);
+    Label2 = makeCaption(this, "Label2", 392, 9, 55, "Регион:");
+    CBR = makeWidget<QComboBox>(this, "CBR", 450, 6, 360, 23);
+    toolkit::limitDropDown(CBR, 16);
+    Brdel = makeButton(this, "Brdel", "X", 814, 6, 23, 23);
+    CBRsort = makeWidget<QCheckBox>(this, "CBRsort", 846, 8, 190, 19);
     CBRsort->setText(QString::fromUtf8("сортировка по коду"));
     CBRsort->setChecked(true);
 
-    Lpname = MakeCaption(this, "Lpname", 8, 38, 1024);
+    Lpname = makeCaption(this, "Lpname", 8, 38, 1024);
     QFont bold = Lpname->font();
     bold.setBold(true);
     Lpname->setFont(bold);
-    Linn = MakeCaption(this, "Linn", 8, 60, 250);
-    Lokpo = MakeCaption(this, "Lokpo", 260, 60, 200);
-    Lokpf = MakeCaption(this, "Lokpf", 460, 60, 120);
-    Lokfs = MakeCaption(this, "Lokfs", 580, 60, 120);
-    Lokved = MakeCaption(this, "Lokved", 700, 60, 170);
-    Lokonx = MakeCaption(this, "Lokonx", 870, 60, 165);
-    Logrn = MakeCaption(this, "Logrn", 8, 80, 250);
-    Ltip = MakeCaption(this, "Ltip", 260, 80, 120);
-    Lerr = toolkit::MakeWarningCaption(this, "Lerr", 460, 80, 570);
-    Luadr = MakeCaption(this, "Luadr", 8, 100, 1024);
-    Lfadr = MakeCaption(this, "Lfadr", 8, 120, 1024);
+    Linn = makeCaption(this, "Linn", 8, 60, 250);
+    Lokpo = makeCaption(this, "Lokpo", 260, 60, 200);
+    Lokpf = makeCaption(this, "Lokpf", 460, 60, 120);
+    Lokfs = makeCaption(this, "Lokfs", 580, 60, 120);
+    Lokved = makeCaption(this, "Lokved", 700, 60, 170);
+    Lokonx = makeCaption(this, "Lokonx", 870, 60, 165);
+    Logrn = makeCaption(this, "Logrn", 8, 80, 250);
+    Ltip = makeCaption(this, "Ltip", 260, 80, 120);
+    Lerr = toolkit::makeWarningCaption(this, "Lerr", 460, 80, 570);
+    Luadr = makeCaption(this, "Luadr", 8, 100, 1024);
+    Lfadr = makeCaption(this, "Lfadr", 8, 120, 1024);
 
     model_ = new RowListModel(this);
-    LB = toolkit::MakeMainList(this, model_, QRect(0, 144, 1040, 330), 16);
+    LB = toolkit::makeMainList(this, model_, QRect(0, 144, 1040, 330), 16);
 
     // The office list the settings dialog and the details form take their offices from.
-    sp_bvu0 = MakeWidget<QListWidget>(this, "sp_bvu0", 0, 144, 100, 100);
+    sp_bvu0 = makeWidget<QListWidget>(this, "sp_bvu0", 0, 144, 100, 100);
     for (const std::string& item : officeItems()) {
         sp_bvu0->addItem(toQString(item));
     }
     sp_bvu0->setVisible(false);
 
-    EP = MakeWidget<QLineEdit>(this, "EP", 4, 482, 200, 23);
-    Bp = MakeButton(this, "Bp", "Найти", 210, 481, 80, 25);
-    Bpp = MakeButton(this, "Bpp", "Продолжить", 295, 481, 95, 25);
+    EP = makeWidget<QLineEdit>(this, "EP", 4, 482, 200, 23);
+    Bp = makeButton(this, "Bp", "Найти", 210, 481, 80, 25);
+    Bpp = makeButton(this, "Bpp", "Продолжить", 295, 481, 95, 25);
     Bpp->setEnabled(false);
-    Linf = toolkit::MakeWarningCaption(this, "Linf", 398, 485, 260);
-    CBsort = MakeWidget<QCheckBox>(this, "CBsort", 665, 484, 180, 19);
+    Linf = toolkit::makeWarningCaption(this, "Linf", 398, 485, 260);
+    CBsort = makeWidget<QCheckBox>(this, "CBsort", 665, 484, 180, 19);
     CBsort->setText(QString::fromUtf8("сортировка по ИНН"));
     CBsort->setChecked(true);
-    CBfil = MakeWidget<QCheckBox>(this, "CBfil", 850, 484, 90, 19);
+    CBfil = makeWidget<QCheckBox>(this, "CBfil", 850, 484, 90, 19);
     CBfil->setText(QString::fromUtf8("фильтр"));
 
-    Bconf = toolkit::MakeSettingsButton(this, 4, 516);
-    Bnew = MakeButton(this, "Bnew", "Новый ", 400, 518, 95, 30);
+    Bconf = toolkit::makeSettingsButton(this, 4, 516);
+    Bnew = makeButton(this, "Bnew", "Новый ", 400, 518, 95, 30);
     Bnew->setEnabled(false);
-    Bcorr = MakeButton(this, "Bcorr", "Изменить", 500, 518, 95, 30);
-    BitBtn1 = MakeButton(this, "BitBtn1", "Удалить", 600, 518, 95, 30);
+    Bcorr = makeButton(this, "Bcorr", "Изменить", 500, 518, 95, 30);
+    BitBtn1 = makeButton(this, "BitBtn1", "Удалить", 600, 518, 95, 30);
     BitBtn1->setEnabled(false);
-    BitBtn2 = MakeButton(this, "BitBtn2", "Выбрать", 820, 518, 100, 30);
-    Bexit = MakeButton(this, "Bexit", "Выход", 928, 518, 100, 30);
+    BitBtn2 = makeButton(this, "BitBtn2", "Выбрать", 820, 518, 100, 30);
+    Bexit = makeButton(this, "Bexit", "Выход", 928, 518, 100, 30);
 
     // top to bottom, left to right, as the controls stand on the screen
-    toolkit::ChainTabOrder({CBB, Bbdel, CBR, Brdel, CBRsort, LB, EP, Bp, Bpp, CBsort, CBfil, Bconf,
+    toolkit::chainTabOrder({CBB, Bbdel, CBR, Brdel, CBRsort, LB, EP, Bp, Bpp, CBsort, CBfil, Bconf,
                             Bnew, Bcorr, BitBtn1, BitBtn2, Bexit});
 }
 
@@ -135,9 +135,9 @@ void TfmMain::connectHandlers() {
     connect(Bbdel, &QPushButton::clicked, this, [this] { BbdelClick(); });
     connect(Brdel, &QPushButton::clicked, this, [this] { BrdelClick(); });
     connect(CBRsort, &QCheckBox::clicked, this, [this] { CBRsortClick(); });
-    toolkit::ConnectMainList(
+    toolkit::connectMainList(
         LB, [this] { return filling_; }, [this] { LBClick(); }, [this] { BitBtn2Click(); });
-    toolkit::ConnectSearchBox(
+    toolkit::connectSearchBox(
         EP, Bp, Bpp, [this] { BpClick(); }, [this] { BppClick(); });
     connect(CBsort, &QCheckBox::clicked, this, [this] { CBsortClick(); });
     connect(CBfil, &QCheckBox::clicked, this, [this] { CBfilClick(); });
@@ -152,11 +152,11 @@ void TfmMain::FormActivate() {
     filling_ = true;
     model_->setRows({});
     filling_ = false;
-    const bool loadList = logic_.startUp();
+    const bool listWanted = logic_.startUp();
     startedUp_ = true;
     showBoxes();
-    if (loadList) {
-        LoadList();
+    if (listWanted) {
+        loadList();
     }
 }
 
@@ -181,7 +181,7 @@ void TfmMain::fillRegionBox() {
     CBR->setCurrentIndex(-1);
 }
 
-void TfmMain::LoadList() {
+void TfmMain::loadList() {
     Linf->clear();
     Lerr->clear();
     Bpp->setEnabled(false);
@@ -198,7 +198,7 @@ void TfmMain::LoadList() {
 }
 
 int TfmMain::selectedRow() const {
-    return toolkit::SelectedRow(LB);
+    return toolkit::selectedRow(LB);
 }
 
 void TfmMain::selectRow(int row) {
@@ -217,72 +217,75 @@ void TfmMain::LBClick() {
 }
 
 void TfmMain::showLabels(const DetailLabels& labels) {
-    Linn->setText(toQString(labels.Linn));
-    Lokpo->setText(toQString(labels.Lokpo));
-    Lokpf->setText(toQString(labels.Lokpf));
-    Lokfs->setText(toQString(labels.Lokfs));
-    Lokved->setText(toQString(labels.Lokved));
-    Lokonx->setText(toQString(labels.Lokonx));
-    Logrn->setText(toQString(labels.Logrn));
-    Luadr->setText(toQString(labels.Luadr));
-    Lfadr->setText(toQString(labels.Lfadr));
-    Ltip->setText(toQString(labels.Ltip));
-    Lpname->setText(toQString(labels.Lpname));
-    Lerr->setText(toQString(labels.Lerr));
+    Linn->setText(toQString(labels.inn));
+    Lokpo->setText(toQString(labels.okpo));
+    Lokpf->setText(toQString(labels.okpf));
+    Lokfs->setText(toQString(labels.okfs));
+    Lokved->setText(toQString(labels.okved));
+    Lokonx->setText(toQString(labels.okonx));
+    Logrn->setText(toQString(labels.ogrn));
+    Luadr->setText(toQString(labels.legalAddress));
+    Lfadr->setText(toQString(labels.actualAddress));
+    Ltip->setText(toQString(labels.kind));
+    Lpname->setText(toQString(labels.name));
+    Lerr->setText(toQString(labels.errors));
 }
 
-void TfmMain::showSearch(const SearchOutcome& outcome) {
-    Linf->setText(toQString(outcome.info));
-    if (outcome.continueEnabled) {
-        Bpp->setEnabled(*outcome.continueEnabled);
-    }
-    if (outcome.found) {
-        selectRow(static_cast<int>(*outcome.found));
+void TfmMain::showSearch(const toolkit::SearchOutcome& outcome) {
+    toolkit::showSearchOutcome(outcome, Linf, Bpp, [this](std::size_t row) {
+        selectRow(static_cast<int>(row));
         LBClick();
-    }
+    });
     EP->setFocus();  // a second Enter searches on instead of choosing the found row
 }
 
 void TfmMain::BpClick() {
-    showSearch(search_.find(rowList(), toolkit::fromQString(EP->text())));
+    Linf->clear();
+    if (!EP->text().isEmpty()) {
+        showSearch(
+            search_.find(rowList().size(), searchedText(), toolkit::fromQString(EP->text())));
+    }
 }
 
 void TfmMain::BppClick() {
-    showSearch(search_.findNext(rowList(), toolkit::fromQString(EP->text())));
+    showSearch(
+        search_.findNext(rowList().size(), searchedText(), toolkit::fromQString(EP->text())));
+}
+
+toolkit::ListSearch::EntryText TfmMain::searchedText() const {
+    return [this](std::size_t row) { return rowList().searchedText(row); };
 }
 
 void TfmMain::CBfilClick() {
-    if (CBfil->isChecked() && EP->text().isEmpty()) {
-        CBfil->setChecked(false);
-        return;
+    if (toolkit::nameFilterClicked(CBfil, EP)) {
+        loadList();
     }
-    LoadList();  // unticked: the full list again
 }
 
 void TfmMain::CBBClick(int index) {
     logic_.chooseAdministration(index);
     showBoxes();
-    LoadList();
+    loadList();
     LB->setFocus();
 }
 
 void TfmMain::CBRClick(int index) {
     logic_.chooseRegion(index);
     showBoxes();
-    LoadList();
+    loadList();
     LB->setFocus();
 }
 
 void TfmMain::BbdelClick() {
     logic_.clearAdministration();
     showBoxes();
-    LoadList();
+    loadList();
 }
 
 void TfmMain::BrdelClick() {
     logic_.clearRegion();
     showBoxes();
-    LoadList();
+    loadList();
 }
 
 void TfmMain::CBsortClick() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "partybook/core/main_window_logic.h"
-#include "partybook/core/row_search.h"
+#include "toolkit/core/list_search.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,7 +31,7 @@ class RowListModel;
 // administration and region filters, the list LB of water users, the details of the
 // selected one, search, name filter and order, and the commands. The handlers keep the
 // names of the offices' program and call MainWindowLogic and the core routines; the version
-// box (FormMouseUp) and the close (FormClose) go through toolkit::SetUpMainWindow.
+// box (FormMouseUp) and the close (FormClose) go through toolkit::setUpMainWindow.
 class TfmMain : public QWidget {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ class TfmMain : public QWidget {
     bool startedUp() const { return startedUp_; }
 
     // Handlers.
-    void LoadList();
+    void loadList();
     void LBClick();
     void BpClick();
     void BppClick();
@@ -75,11 +75,12 @@ class TfmMain : public QWidget {
     void showLabels(const DetailLabels& labels);
     int selectedRow() const;
     void selectRow(int row);
-    void showSearch(const SearchOutcome& outcome);
+    toolkit::ListSearch::EntryText searchedText() const;
+    void showSearch(const toolkit::SearchOutcome& outcome);
     void closeWith(WindowAfter after);
 
     MainWindowLogic logic_;
-    RowSearch search_;
+    toolkit::ListSearch search_;
     bool startedUp_ = false;
     toolkit::StartUpTrigger* startUpTrigger_;
     bool filling_ = false;

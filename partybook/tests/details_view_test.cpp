@@ -37,8 +37,12 @@ WaterUser moscowUser() {
     return user;
 }
 
+// Settings that name the first administration and division.
+const toolkit::DirectorySettings kFirstOffices{"", "0", "0", ""};
+
 TEST(DetailsView, RecordSelectsItsListItemsAndMarksFailedChecks) {
-    const DetailsView view = detailsViewOf(moscowUser(), {"3", "1", w("Иванов")}, 5, "13.12.2026");
+    const DetailsView view =
+        detailsViewOf(moscowUser(), {"", "3", "1", w("Иванов")}, 5, "13.12.2026");
     EXPECT_EQ(u(view.caption), "Корректировка данных водопользователя");
     EXPECT_EQ(
         itemOf(view.administrationItems, view.administration),
@@ -67,7 +71,7 @@ TEST(DetailsView, ValidIdentifiersLeaveTheLabelsEmpty) {
     user.INN = "1234567894";
     user.OKPO = "12345678";
     user.OGRN = "1020000000019";
-    const DetailsView view = detailsViewOf(user, {}, -1, "");
+    const DetailsView view = detailsViewOf(user, kFirstOffices, -1, "");
     EXPECT_EQ(view.Linnerr, "");
     EXPECT_EQ(view.Lokpoerr, "");
     EXPECT_EQ(view.Logrnerr, "");
@@ -76,17 +80,18 @@ TEST(DetailsView, ValidIdentifiersLeaveTheLabelsEmpty) {
     user.OKPO = "  ";
     user.OGRN = "";
     user.TIP = w("ФЛ");
-    const DetailsView empty = detailsViewOf(user, {}, -1, "");
+    const DetailsView empty = detailsViewOf(user, kFirstOffices, -1, "");
     EXPECT_EQ(empty.Linnerr, "") << "an empty INN is not checked";
     EXPECT_EQ(empty.Lokpoerr, "");
     EXPECT_EQ(empty.Logrnerr, "");
 
     user.INN = "1234567894";
-    EXPECT_EQ(u(detailsViewOf(user, {}, -1, "").Linnerr), "Неверный ИНН")
+    EXPECT_EQ(u(detailsViewOf(user, kFirstOffices, -1, "").Linnerr), "Неверный ИНН")
         << "10 digits for a person";
     user.INN = "12345X7894";
     user.TIP = w("ЮЛ");
-    EXPECT_EQ(u(detailsViewOf(user, {}, -1, "").Linnerr), "Неверный ИНН") << "a letter fails";
+    EXPECT_EQ(u(detailsViewOf(user, kFirstOffices, -1, "").Linnerr), "Неверный ИНН")
+        << "a letter fails";
 }
 
 // Without an office of its own the record leaves the administration of the settings or of
@@ -94,36 +99,46 @@ TEST(DetailsView, ValidIdentifiersLeaveTheLabelsEmpty) {
 TEST(DetailsView, OfficeFromSettingsAndMainWindowWhenTheRecordHasNone) {
     struct OfficeCase {
         const char* name;
-        DetailsSettings settings;
+        toolkit::DirectorySettings settings;
         int mainAdministration;
         const char* bvu;
         const char* administration;
         const char* division;
     };
     const OfficeCase cases[] = {
-        {"settings", {"2", "1", ""}, -1, "", "Верхне-Волжское БВУ", "ОВР по Владимирской области"},
+        {"settings",
+         {"", "2", "1", ""},
+         -1,
+         "",
+         "Верхне-Волжское БВУ",
+         "ОВР по Владимирской области"},
         {"main window over settings",
-         {"2", "1", ""},
+         {"", "2", "1", ""},
          0,
          "",
          "Амурское БВУ",
          "ОВР по Амурской области"},
-        {"settings -1", {"-1", "-1", ""}, -1, "", "(none)", "(none)"},
-        {"settings not a number", {"x", "0", ""}, -1, "", "(none)", "(none)"},
+        {"settings -1", {"", "-1", "-1", ""}, -1, "", "(none)", "(none)"},
+        {"settings not a number", {"", "x", "0", ""}, -1, "", "(none)", "(none)"},
         {"administration without divisions",
-         {"1", "0", ""},
+         {"", "1", "0", ""},
          -1,
          "",
          "Байкалводресурсы "
          "(Республика Бурятия)",
          "(none)"},
         {"record of an administration itself",
-         {"0", "0", ""},
+         {"", "0", "0", ""},
          -1,
          "1200",
          "Московско-Окское БВУ",
          "ОВР по Брянской области"},
-        {"unknown office", {"0", "2", ""}, -1, "9999", "Амурское БВУ", "ОВР по Амурской области"},
+        {"unknown office",
+         {"", "0", "2", ""},
+         -1,
+         "9999",
+         "Амурское БВУ",
+         "ОВР по Амурской области"},
     };
     for (const auto& c : cases) {
         WaterUser user = moscowUser();
@@ -141,7 +156,7 @@ TEST(DetailsView, CodesWithoutItemSelectNothingButShowTheirText) {
     user.OKPF = "00";
     user.OKFS = "";
     user.OKVED = "01.11";
-    const DetailsView view = detailsViewOf(user, {}, -1, "");
+    const DetailsView view = detailsViewOf(user, kFirstOffices, -1, "");
     EXPECT_EQ(view.CBokpf.index, -1);
     EXPECT_EQ(view.CBokpf.text, "00");
     EXPECT_EQ(view.CBokfs.index, -1);

@@ -47,7 +47,7 @@ class GuiTest : public ::testing::Test {
     void TearDown() override {
         window_.reset();
         toolkit::SelectSlot(1);
-        if (toolkit::SlotTable(1) != nullptr) {
+        if (toolkit::slotTable(1) != nullptr) {
             toolkit::CloseTable();
         }
         std::filesystem::current_path(previousDirectory_);

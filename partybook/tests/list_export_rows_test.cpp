@@ -15,7 +15,7 @@ using testing::sampleUser;
 using testing::u;
 using testing::w;
 
-std::vector<std::string> Utf8(const std::vector<std::string>& cells) {
+std::vector<std::string> utf8Cells(const std::vector<std::string>& cells) {
     std::vector<std::string> out;
     for (const auto& cell : cells) {
         out.push_back(u(cell));
@@ -46,9 +46,9 @@ TEST(WaterUserListTable, RowsInListOrderWithEveryField) {
     rows.append(other);
     rows.sort(RowOrder::ByName);
 
-    const toolkit::ListExportTable table = WaterUserListTable(rows, w(" Московско-Окское БВУ "));
+    const toolkit::ListExportTable table = waterUserListTable(rows, w(" Московско-Окское БВУ "));
     EXPECT_EQ(u(table.title), "Московско-Окское БВУ");
-    EXPECT_EQ(Utf8(table.header),
+    EXPECT_EQ(utf8Cells(table.header),
               (std::vector<std::string>{"ИНН", "Наименование", "Ошибки", "ОКПО", "ОКПФ", "ОКФС",
                                         "ОКВЭД", "ОКОНХ", "ОГРН", "Юридический адрес",
                                         "Фактический адрес", "Тип", "БВУ", "Сотрудник", "Дата"}));
@@ -59,7 +59,7 @@ TEST(WaterUserListTable, RowsInListOrderWithEveryField) {
     EXPECT_EQ(table.rows[2][0], "770000000001");
     EXPECT_EQ(table.rows[2][1], longName);
     EXPECT_EQ(table.rows[2][14], "2024");
-    EXPECT_EQ(Utf8(table.rows[1]),
+    EXPECT_EQ(utf8Cells(table.rows[1]),
               (std::vector<std::string>{"0012345678", "Яуза ООО", "ИНН, ОГРН", "00123456", "65",
                                         "16", "36.00", "90212", "1027700000012",
                                         "г. Москва, ул. Тверская, 1", "г. Москва, ул. Яузская, 5",

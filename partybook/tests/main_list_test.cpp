@@ -80,11 +80,11 @@ TEST(DetailLabels, ShowColumnsAndFailedChecks) {
     WaterUser user = sampleUser("1234567895", "ООО Бета", "0300", "ИГ");
     user.OKVED = "01.11.1";
     const DetailLabels labels = detailLabelsOf(rowOf(user));
-    EXPECT_EQ(u(labels.Linn), "ИНН: 1234567895    ");
-    EXPECT_EQ(u(labels.Lokved), "ОКВЭД: 01.11.1 ");
-    EXPECT_EQ(u(labels.Ltip), "Тип: ЮЛ");
-    EXPECT_EQ(labels.Lpname, toolkit::PadRight(w("ООО Бета"), 200));
-    EXPECT_EQ(u(labels.Lerr), "Ошибки: ИНН, ОГРН");
+    EXPECT_EQ(u(labels.inn), "ИНН: 1234567895    ");
+    EXPECT_EQ(u(labels.okved), "ОКВЭД: 01.11.1 ");
+    EXPECT_EQ(u(labels.kind), "Тип: ЮЛ");
+    EXPECT_EQ(labels.name, toolkit::PadRight(w("ООО Бета"), 200));
+    EXPECT_EQ(u(labels.errors), "Ошибки: ИНН, ОГРН");
 
     struct ErrCase {
         const char* err;
@@ -93,7 +93,7 @@ TEST(DetailLabels, ShowColumnsAndFailedChecks) {
     const ErrCase cases[] = {{"", ""}, {"О", "Ошибки: ОКПО"}, {"ГОИ", "Ошибки: ИНН, ОКПО, ОГРН"}};
     for (const auto& c : cases) {
         user.ERR = w(c.err);
-        EXPECT_EQ(u(detailLabelsOf(rowOf(user)).Lerr), c.label) << c.err;
+        EXPECT_EQ(u(detailLabelsOf(rowOf(user)).errors), c.label) << c.err;
     }
 }
 

@@ -544,7 +544,7 @@ TEST_F(MainWindowTest, ListCommandsSaveTheListedRowsAndAreOnTheContextMenu) {
     QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ui_.unusedAnswers(), 0u) << "Ctrl+S asked for the file";
     // the rows the filter leaves, in the list's order: INN and name of each
-    EXPECT_EQ(toolkit::test_support::ReadListFirstTwoCells(csv),
+    EXPECT_EQ(toolkit::test_support::readListFirstTwoCells(csv),
               (std::vector<std::string>{"ИНН\tНаименование", "7701000002\tООО Мосводо",
                                         "7801000004\tООО Невская вода"}));
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];

@@ -2,8 +2,8 @@
 
 #include "partybook/core/row_layout.h"
 #include "partybook/core/row_list.h"
-#include "partybook/core/row_search.h"
 #include "partybook/tests/sample_users.h"
+#include "toolkit/core/list_search.h"
 
 namespace partybook {
 namespace {
@@ -92,56 +92,19 @@ TEST(RowList, ShortInnBeforeLongerInnWithTheSameDigits) {
               (std::vector<std::string>{"1234567890 В", "12345678901 А", "123456789012 Б"}));
 }
 
-TEST(RowSearch, FindContinueAndTheEnd) {
-    const RowList rows = listOf({
-        sampleUser("0301000007", "ООО Альфа", "0300"),
-        sampleUser("0301000023", "МУП Водоканал", "0301"),
-        sampleUser("0301000031", "ооо гамма", "0302"),
-        sampleUser("5001000004", "ИП Иванов", "1204"),
-    });
-    RowSearch search;
-    SearchOutcome outcome = search.find(rows, w("ооо"));
-    EXPECT_EQ(outcome.found, 0u);
-    EXPECT_EQ(outcome.info, "");
-    EXPECT_EQ(outcome.continueEnabled, true);
-
-    outcome = search.findNext(rows, w("ооо"));
-    EXPECT_EQ(outcome.found, 2u);
-    EXPECT_FALSE(outcome.continueEnabled.has_value()) << "Продолжить stays as it is";
-
-    outcome = search.findNext(rows, w("ооо"));
-    EXPECT_FALSE(outcome.found.has_value());
-    EXPECT_EQ(u(outcome.info), "Достигнут конец списка!");
-    EXPECT_EQ(outcome.continueEnabled, false);
-
-    outcome = search.find(rows, w("ооо"));
-    EXPECT_EQ(outcome.found, 0u) << "Найти starts from the top again";
-
-    outcome = search.find(rows, w("5001"));
-    EXPECT_EQ(outcome.found, 3u) << "the INN is searched too";
-
-    outcome = search.find(rows, w("Петров"));
-    EXPECT_FALSE(outcome.found.has_value());
-    EXPECT_EQ(u(outcome.info), "Строка не найдена!");
-    EXPECT_EQ(outcome.continueEnabled, false);
-
-    outcome = search.find(rows, "");
-    EXPECT_FALSE(outcome.found.has_value());
-    EXPECT_EQ(outcome.info, "") << "an empty text only clears the label";
-    EXPECT_FALSE(outcome.continueEnabled.has_value());
-
-    outcome = search.find(rows, w("ООО А"));
-    EXPECT_EQ(outcome.found, 0u) << "blanks inside the text count";
-    outcome = search.find(rows, w(" гамма"));
-    EXPECT_EQ(outcome.found, 2u) << "the text is not trimmed";
-}
-
-TEST(RowSearch, LooksOnlyAtInnAndName) {
+// "Найти" and "Продолжить" look at the INN and the name of a row, nothing else.
+TEST(RowList, SearchedTextIsInnAndName) {
     WaterUser user = sampleUser("0301000007", "ООО Альфа", "0300");
     user.UADR = w("Москва");
-    const RowList rows = listOf({user});
-    RowSearch search;
-    EXPECT_FALSE(search.find(rows, w("москва")).found.has_value());
+    const RowList rows = listOf({sampleUser("0301000023", "МУП Водоканал", "0301"), user});
+    toolkit::ListSearch search;
+    const toolkit::ListSearch::EntryText searched = [&](std::size_t i) {
+        return rows.searchedText(i);
+    };
+    EXPECT_EQ(search.find(rows.size(), searched, w("0301000007")).found, 1u) << "the INN";
+    EXPECT_EQ(search.find(rows.size(), searched, w("альфа")).found, 1u) << "the name";
+    EXPECT_FALSE(search.find(rows.size(), searched, w("москва")).found.has_value())
+        << "the address is not searched";
 }
 
 }  // namespace

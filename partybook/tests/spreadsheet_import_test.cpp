@@ -76,7 +76,7 @@ class SpreadsheetImport : public ::testing::Test {
     void TearDown() override {
         for (int slot : {1, 2}) {
             toolkit::SelectSlot(slot);
-            if (toolkit::SlotTable(slot) != nullptr) {
+            if (toolkit::slotTable(slot) != nullptr) {
                 toolkit::CloseTable();
             }
         }

@@ -18,11 +18,11 @@ using testing::u;
 TEST(StartupSettings, FirstRunWritesTheDefaults) {
     TempFolder folder;
     const PartybookSettings settings = readSettings(folder.path());
-    EXPECT_EQ(settings.SP, folder.path() + "/");
-    EXPECT_EQ(settings.BVU, "-1");
-    EXPECT_EQ(settings.OVR, "-1");
-    EXPECT_EQ(settings.SOTR, "");
-    EXPECT_EQ(settings.BR, "");
+    EXPECT_EQ(settings.shared.directoriesFolder, folder.path() + "/");
+    EXPECT_EQ(settings.shared.administration, "-1");
+    EXPECT_EQ(settings.shared.division, "-1");
+    EXPECT_EQ(settings.shared.employee, "");
+    EXPECT_EQ(settings.filterAtExit, "");
     toolkit::SettingsFile file(folder.path() + "/partybook.ini");
     EXPECT_EQ(file.read("PATH", "SP", "?"), folder.path());
     EXPECT_EQ(file.read("SAVE", "BVU", "?"), "-1");
@@ -35,9 +35,9 @@ TEST(StartupSettings, ExistingFileIsReadAndMissingKeysTakeDefaults) {
     TempFolder folder;
     folder.write("PartyBook.INI", "[PATH]\r\nSP=/data/dir\r\n[EXIT]\r\nBR=2,5,0\r\n");
     const PartybookSettings settings = readSettings(folder.path());
-    EXPECT_EQ(settings.SP, "/data/dir/") << "a separator is added";
-    EXPECT_EQ(settings.BVU, "-1");
-    EXPECT_EQ(settings.BR, "2,5,0");
+    EXPECT_EQ(settings.shared.directoriesFolder, "/data/dir/") << "a separator is added";
+    EXPECT_EQ(settings.shared.administration, "-1");
+    EXPECT_EQ(settings.filterAtExit, "2,5,0");
     EXPECT_FALSE(folder.exists("partybook.ini")) << "the existing file is used";
 }
 
@@ -50,8 +50,8 @@ TEST(StartupSettings, AFileThatCannotBeWrittenIsReportedAndTheDefaultsRead) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].kind, toolkit::MessageKind::Error);
     EXPECT_EQ(ui.messages()[0].text, "Unable to write to " + folder.path() + "/partybook.ini");
-    EXPECT_EQ(settings.SP, folder.path() + "/");
-    EXPECT_EQ(settings.BVU, "-1");
+    EXPECT_EQ(settings.shared.directoriesFolder, folder.path() + "/");
+    EXPECT_EQ(settings.shared.administration, "-1");
     EXPECT_FALSE(folder.exists("partybook.ini"));
 }
 
@@ -60,7 +60,7 @@ TEST(StartupSettings, DirectoryTableMissing) {
     toolkit::RecordingUi ui;
     toolkit::ScopedUi scoped(ui);
     PartybookSettings settings;
-    settings.SP = folder.path() + "/";
+    settings.shared.directoriesFolder = folder.path() + "/";
     EXPECT_TRUE(directoryTableReady(settings, "NEW")) << "NEW may build the table";
     EXPECT_FALSE(directoryTableReady(settings, std::nullopt));
     EXPECT_FALSE(directoryTableReady(settings, "3"));

@@ -90,6 +90,7 @@ MdxIndex::~MdxIndex() {
 
 void MdxIndex::load() {
     open_ = true;
+    forgetPages();
     if (options_.shared) {
         lookedAt(store_->stamp());
     }
@@ -119,6 +120,7 @@ void MdxIndex::load() {
 }
 
 void MdxIndex::initialiseEmpty() {
+    forgetPages();
     area_ = encodeNewFileHeader(options_.tableName, mdxToday());
     header_ = decodeFileHeader(area_, fileName());
     allocationCursor_ = kNewHeaderAreaSize / kBlockSize;
@@ -172,7 +174,15 @@ std::size_t MdxIndex::pageLimit() const {
     return static_cast<std::size_t>(fileSize_ / kBlockSize) / header_.blocksPerPage + 2;
 }
 
-std::vector<std::uint8_t> MdxIndex::readPage(std::uint32_t block) {
+// The page cache. Shared files: every operation looks at the file's stamp first
+// (mdx_index_refresh.cpp), and a look that finds anything changed, or a stamp too recent
+// to trust, reads the header area again and empties the cache; so a page comes from the
+// cache only while the stamp says that no process has written to the file since the page
+// was read. Our own writes go to the cache as well as to the file.
+const std::vector<std::uint8_t>& MdxIndex::readPage(std::uint32_t block) {
+    if (const auto kept = pages_.find(block); kept != pages_.end()) {
+        return kept->second;
+    }
     const std::uint64_t offset = std::uint64_t{block} * kBlockSize;
     if (offset >= fileSize_) {
         fileSize_ = store_->size();  // another process may have grown the file
@@ -180,13 +190,25 @@ std::vector<std::uint8_t> MdxIndex::readPage(std::uint32_t block) {
     if (block < header_.headerAreaSize() / kBlockSize || offset >= fileSize_) {
         raiseCorrupt(fileName(), block);
     }
-    std::vector<std::uint8_t> page(header_.pageSize, 0);
+    if (pages_.size() >= kCachedPages) {
+        pages_.clear();
+    }
+    std::vector<std::uint8_t>& page = pages_[block];
+    page.assign(header_.pageSize, 0);
     store_->readAt(offset, page.data(), page.size());
     return page;
 }
 
+void MdxIndex::forgetPages() {
+    pages_.clear();
+}
+
 void MdxIndex::writePage(std::uint32_t block, std::span<const std::uint8_t> page) {
     const std::uint64_t offset = std::uint64_t{block} * kBlockSize;
+    if (const auto kept = pages_.find(block); kept != pages_.end()) {
+        kept->second.assign(page.begin(), page.end());
+        kept->second.resize(header_.pageSize, 0);
+    }
     store_->writeAt(offset, page.data(), page.size());
     fileSize_ = std::max<std::uint64_t>(fileSize_, offset + page.size());
     changed_ = true;

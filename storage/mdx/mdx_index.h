@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/dbf/dbf_field_def.h"
@@ -82,7 +83,9 @@ class MdxIndex {
 
     // Reads the page at `block` (zero-filled past the end of the file). "Index file %s is
     // corrupted" unless the block lies after the header area and starts inside the file.
-    std::vector<std::uint8_t> readPage(std::uint32_t block);
+    // Pages once read are kept until the next look at the file finds it changed (see
+    // refresh): the bytes returned stay valid until the next readPage or writePage.
+    const std::vector<std::uint8_t>& readPage(std::uint32_t block);
     void writePage(std::uint32_t block, std::span<const std::uint8_t> page);
     // The next block at the end of the file; the cursor advances by a page.
     std::uint32_t allocatePage();
@@ -146,6 +149,10 @@ class MdxIndex {
     void lookedAt(const platform::FileStamp& stamp);
     void initialiseEmpty();
     void refreshSize();
+    // Empties the page cache (the file changed under it, or was cut).
+    void forgetPages();
+    // The most pages kept; the cache is emptied when it is full.
+    static constexpr std::size_t kCachedPages = 1024;
     void writeHeaderArea(bool clearEntries);
     void addTagLocked(const MdxTagDefinition& definition, const KeyExpression& expression,
                       const DbfRecordScan& scan, std::uint32_t recordCount,
@@ -163,6 +170,8 @@ class MdxIndex {
     MdxFileHeader header_;
     std::vector<std::uint8_t> area_;
     std::vector<std::unique_ptr<MdxTag>> tags_;
+    // Pages read since the file was last found changed, by block (see readPage).
+    std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> pages_;
     std::uint64_t fileSize_ = 0;
     std::uint32_t allocationCursor_ = 0;
     bool changed_ = false;

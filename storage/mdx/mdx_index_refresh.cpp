@@ -82,6 +82,7 @@ MdxIndex::Change MdxIndex::refresh(bool force) {
 }
 
 MdxIndex::Change MdxIndex::reload() {
+    forgetPages();
     fileSize_ = store_->size();
     allocationCursor_ = static_cast<std::uint32_t>((fileSize_ + kBlockSize - 1) / kBlockSize);
     std::vector<MdxTagEntry> entries;

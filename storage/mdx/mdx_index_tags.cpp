@@ -226,6 +226,7 @@ void MdxIndex::rebuildLocked(const DbfRecordScan& scan, std::uint32_t recordCoun
     writeTagTable(area_, {}, false);
     store_->writeAt(0, area_.data(), area_.size());
     store_->truncate(area_.size());
+    forgetPages();
     fileSize_ = area_.size();
     allocationCursor_ = header_.headerAreaSize() / kBlockSize;
     std::vector<std::unique_ptr<MdxTag>> rebuilt;

@@ -18,7 +18,7 @@ MdxTag::MdxTag(MdxIndex& index, std::string name, std::uint32_t headerBlock)
     : index_(index), name_(std::move(name)), headerBlock_(headerBlock) {}
 
 void MdxTag::readHeader() {
-    const std::vector<std::uint8_t> page = index_.readPage(headerBlock_);
+    const std::vector<std::uint8_t>& page = index_.readPage(headerBlock_);
     header_ = decodeTagHeader(page, index_.fileName(), headerBlock_);
     headerChanged_ = false;
 }
@@ -119,7 +119,7 @@ void MdxTag::loadNode(std::uint32_t block) {
         ++nodesRead_ > index_.pageLimit() + kMaxDepth) {
         raiseCorrupt(index_.fileName(), block);
     }
-    const std::vector<std::uint8_t> page = index_.readPage(block);
+    const std::vector<std::uint8_t>& page = index_.readPage(block);
     MdxNode node = decodeNode(page, block, header_.itemLength, index_.fileName());
     checkUnderParent(node);
     path_.push_back(std::move(node));

@@ -15,7 +15,7 @@ constexpr const char* kFilterUtf8 = "Выполняемые|*.EXE|Dbase|*.DBF;*.
 constexpr char kSeparator = '/';
 
 // The path up to and including its last separator; empty when it has none.
-std::string folderOf(const std::string& path) {
+std::string folderWithSeparator(const std::string& path) {
     const std::size_t last = path.rfind(kSeparator);
     return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
@@ -28,7 +28,7 @@ std::string ChooseFile(const std::string& startPath, int filterNumber, WindowHan
     const bool folderOnly = pattern == "Default";
 
     FileRequest request;
-    const std::string folder = folderOf(startPath);
+    const std::string folder = folderWithSeparator(startPath);
     request.initialFolder = storage::platform::findExisting(folder).value_or(folder);
     request.filter = cp1251(kFilterUtf8);
     if (!folderOnly) {
@@ -44,7 +44,7 @@ std::string ChooseFile(const std::string& startPath, int filterNumber, WindowHan
     if (!chosen) {
         return startPath;
     }
-    return folderOnly ? folderOf(*chosen) : *chosen;
+    return folderOnly ? folderWithSeparator(*chosen) : *chosen;
 }
 
 }  // namespace toolkit

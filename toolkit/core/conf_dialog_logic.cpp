@@ -13,7 +13,7 @@ namespace toolkit {
 namespace {
 
 // An item number of the settings file; anything that is not a number selects nothing.
-int ItemNumber(const std::string& text) {
+int itemNumber(const std::string& text) {
     int number = -1;
     const std::string trimmed = TrimText(text);
     const auto [end, error] =
@@ -24,7 +24,7 @@ int ItemNumber(const std::string& text) {
     return number;
 }
 
-int Selectable(int index, std::size_t count) {
+int selectable(int index, std::size_t count) {
     return index >= 0 && static_cast<std::size_t>(index) < count ? index : -1;
 }
 
@@ -34,31 +34,33 @@ ConfDialogLogic::ConfDialogLogic(ConfProgram program, ConfSettings settings)
     : program_(std::move(program)), settings_(settings) {}
 
 const ConfView& ConfDialogLogic::activate() {
-    *settings_.folder = WithTrailingSeparator(*settings_.folder);
+    settings_.values->directoriesFolder =
+        withTrailingSeparator(settings_.values->directoriesFolder);
     view_ = ConfView{};
-    view_.folder = *settings_.folder;
+    view_.folder = settings_.values->directoriesFolder;
     fullList_.clear();
-    if (std::optional<std::vector<std::string>> offices = program_.offices(*settings_.folder)) {
+    if (std::optional<std::vector<std::string>> offices =
+            program_.offices(settings_.values->directoriesFolder)) {
         fullList_ = std::move(*offices);
-        view_.administrations = AdministrationLines(fullList_);
+        view_.administrations = administrationLines(fullList_);
         chooseAdministration(0);
     }
     if (!view_.administrations.empty()) {
-        chooseAdministration(ItemNumber(settings_.file->read("SAVE", "BVU", "0")));
+        chooseAdministration(itemNumber(settings_.file->read("SAVE", "BVU", "0")));
     }
     if (!view_.divisions.empty()) {
-        chooseDivision(ItemNumber(settings_.file->read("SAVE", "OVR", "0")));
+        chooseDivision(itemNumber(settings_.file->read("SAVE", "OVR", "0")));
     }
     view_.employee = settings_.file->read("SAVE", "SOTR", "");
     return view_;
 }
 
 const ConfView& ConfDialogLogic::chooseAdministration(int index) {
-    view_.administration = Selectable(index, view_.administrations.size());
+    view_.administration = selectable(index, view_.administrations.size());
     view_.divisions.clear();
     view_.division = -1;
     if (view_.administration >= 0) {
-        view_.divisions = DivisionLines(
+        view_.divisions = divisionLines(
             fullList_, view_.administrations[static_cast<std::size_t>(view_.administration)]);
         view_.division = view_.divisions.empty() ? -1 : 0;
     }
@@ -66,7 +68,7 @@ const ConfView& ConfDialogLogic::chooseAdministration(int index) {
 }
 
 const ConfView& ConfDialogLogic::chooseDivision(int index) {
-    view_.division = Selectable(index, view_.divisions.size());
+    view_.division = selectable(index, view_.divisions.size());
     return view_;
 }
 
@@ -77,7 +79,7 @@ std::string ConfDialogLogic::testConnection(const std::string& folderText) const
     return cp1251("Ошибка соединения !!!");
 }
 
-std::string ConnectionTestRunningText() {
+std::string connectionTestRunningText() {
     return cp1251("Проверка соединения...");
 }
 
@@ -89,13 +91,13 @@ bool ConfDialogLogic::save(const std::string& folderText, int administration, in
     const std::string sotr = TrimText(employee);
     try {
         settings_.file->write("PATH", "SP", folder);
-        *settings_.folder = folder;
+        settings_.values->directoriesFolder = folder;
         settings_.file->write("SAVE", "BVU", bvu);
-        *settings_.bvu = bvu;
+        settings_.values->administration = bvu;
         settings_.file->write("SAVE", "OVR", ovr);
-        *settings_.ovr = ovr;
+        settings_.values->division = ovr;
         settings_.file->write("SAVE", "SOTR", sotr);
-        *settings_.sotr = sotr;
+        settings_.values->employee = sotr;
     } catch (const SettingsError& error) {
         ui().showError(error.what());
         return false;
@@ -109,7 +111,7 @@ bool ConfDialogLogic::save(const std::string& folderText, int administration, in
 
 bool ConfDialogLogic::rebuildIndex() {
     BusyCursor busy;
-    return program_.rebuildIndex(*settings_.folder);
+    return program_.rebuildIndex(settings_.values->directoriesFolder);
 }
 
 }  // namespace toolkit

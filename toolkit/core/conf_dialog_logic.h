@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/core/directory_settings.h"
 #include "toolkit/core/settings_file.h"
 
 // The logic of the settings dialog TfmConf ("Настройка"), shared by both programs: it edits
@@ -33,10 +34,7 @@ struct ConfProgram {
 
 // The program's settings in memory and the settings file they come from.
 struct ConfSettings {
-    std::string* folder;
-    std::string* bvu;
-    std::string* ovr;
-    std::string* sotr;
+    DirectorySettings* values;
     SettingsFile* file;
 };
 
@@ -88,6 +86,6 @@ class ConfDialogLogic {
 };
 
 // The text of "Проверка соединения..." shown while the test runs.
-std::string ConnectionTestRunningText();
+std::string connectionTestRunningText();
 
 }  // namespace toolkit

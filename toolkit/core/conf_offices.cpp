@@ -5,36 +5,36 @@
 namespace toolkit {
 namespace {
 
-std::string_view CodePart(std::string_view line, std::size_t from) {
+std::string_view codePart(std::string_view line, std::size_t from) {
     return from + 2 <= line.size() ? line.substr(from, 2) : std::string_view();
 }
 
 }  // namespace
 
-std::string OfficeLine(std::string_view name, std::string_view code) {
+std::string officeLine(std::string_view name, std::string_view code) {
     return PadRight(name, 80) + std::string(code);
 }
 
-bool IsAdministrationLine(std::string_view line) {
-    return CodePart(line, 82) == "00";
+bool isAdministrationLine(std::string_view line) {
+    return codePart(line, 82) == "00";
 }
 
-std::vector<std::string> AdministrationLines(const std::vector<std::string>& fullList) {
+std::vector<std::string> administrationLines(const std::vector<std::string>& fullList) {
     std::vector<std::string> lines;
     for (const std::string& line : fullList) {
-        if (IsAdministrationLine(line)) {
+        if (isAdministrationLine(line)) {
             lines.push_back(line);
         }
     }
     return lines;
 }
 
-std::vector<std::string> DivisionLines(const std::vector<std::string>& fullList,
+std::vector<std::string> divisionLines(const std::vector<std::string>& fullList,
                                        std::string_view administrationLine) {
-    const std::string_view administration = CodePart(administrationLine, 80);
+    const std::string_view administration = codePart(administrationLine, 80);
     std::vector<std::string> lines;
     for (const std::string& line : fullList) {
-        if (CodePart(line, 80) == administration && !IsAdministrationLine(line)) {
+        if (codePart(line, 80) == administration && !isAdministrationLine(line)) {
             lines.push_back(line);
         }
     }

@@ -13,17 +13,17 @@
 //   83-84   division part; "00" for the administration itself
 namespace toolkit {
 
-std::string OfficeLine(std::string_view name, std::string_view code);
+std::string officeLine(std::string_view name, std::string_view code);
 
 // Whether the line is an administration ("00" in characters 83-84).
-bool IsAdministrationLine(std::string_view line);
+bool isAdministrationLine(std::string_view line);
 
 // The administration lines, in list order.
-std::vector<std::string> AdministrationLines(const std::vector<std::string>& fullList);
+std::vector<std::string> administrationLines(const std::vector<std::string>& fullList);
 
 // The divisions of the administration of `administrationLine`: lines with the same
 // characters 81-82 that are not administrations, in list order.
-std::vector<std::string> DivisionLines(const std::vector<std::string>& fullList,
+std::vector<std::string> divisionLines(const std::vector<std::string>& fullList,
                                        std::string_view administrationLine);
 
 }  // namespace toolkit

@@ -74,7 +74,7 @@ Date DateFromText(std::string_view text) {
         }
     }
     ui().showError(cp1251("Неверный формат даты ") + std::string(text));
-    return Date{Today().year(), std::chrono::January, std::chrono::day(1)};
+    return Date{today().year(), std::chrono::January, std::chrono::day(1)};
 }
 
 std::string DateToText(const Date& date) {
@@ -87,7 +87,7 @@ std::string DateToKey(const Date& date) {
            twoDigits(static_cast<unsigned>(date.day()));
 }
 
-Date Today() {
+Date today() {
     const std::time_t now = std::time(nullptr);
     const std::tm local = *std::localtime(&now);  // one user-interface thread
     return Date{std::chrono::year(local.tm_year + 1900),

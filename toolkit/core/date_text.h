@@ -22,6 +22,6 @@ std::string DateToText(const Date& date);  // "dd.mm.yyyy"
 std::string DateToKey(const Date& date);   // "yyyymmdd"
 
 // Today in the local time of the machine.
-Date Today();
+Date today();
 
 }  // namespace toolkit

@@ -25,11 +25,11 @@ std::atomic<char>& separator() {
 
 }  // namespace
 
-char DecimalSeparator() {
+char decimalSeparator() {
     return separator().load();
 }
 
-void SetDecimalSeparator(char value) {
+void setDecimalSeparator(char value) {
     separator().store(value);
 }
 

@@ -6,7 +6,7 @@
 // process only: on Linux nothing here changes a setting of the user.
 namespace toolkit {
 
-char DecimalSeparator();
-void SetDecimalSeparator(char separator);
+char decimalSeparator();
+void setDecimalSeparator(char separator);
 
 }  // namespace toolkit

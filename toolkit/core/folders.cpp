@@ -6,7 +6,7 @@
 
 namespace toolkit {
 
-std::string WorkingDirectory() {
+std::string workingDirectory() {
     std::string folder = storage::text::utf8ToCp1251(std::filesystem::current_path().string());
     if (!folder.empty() && folder.back() == kDirectorySeparator) {
         folder.pop_back();
@@ -14,7 +14,7 @@ std::string WorkingDirectory() {
     return folder;
 }
 
-std::string WithTrailingSeparator(std::string folder) {
+std::string withTrailingSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != kDirectorySeparator) {
         folder += kDirectorySeparator;
     }

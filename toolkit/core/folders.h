@@ -10,9 +10,9 @@ inline constexpr char kDirectorySeparator = '/';
 
 // The process's current directory without a trailing separator (so the root folder gives
 // an empty text, and "folder + separator + name" still names a file in it).
-std::string WorkingDirectory();
+std::string workingDirectory();
 
 // The folder with a trailing separator; an empty folder stays empty (the current folder).
-std::string WithTrailingSeparator(std::string folder);
+std::string withTrailingSeparator(std::string folder);
 
 }  // namespace toolkit

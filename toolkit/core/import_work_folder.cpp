@@ -54,7 +54,7 @@ bool abandoned(const std::string& folder) {
 
 ImportWorkFolder::ImportWorkFolder(const std::string& directoriesFolder, const std::string& prefix)
     : directoriesFolder_(directoriesFolder) {
-    RemoveAbandonedWorkFolders(directoriesFolder, prefix);
+    removeAbandonedWorkFolders(directoriesFolder, prefix);
     std::mt19937 random{std::random_device{}()};
     std::error_code error;
     for (int i = 0; i < kNameTries && path_.empty(); ++i) {
@@ -98,11 +98,11 @@ ImportWorkFolder::~ImportWorkFolder() {
 
 void ImportWorkFolder::moveInPlace(const std::string& tableName) const {
     const std::string table = directoriesFolder_ + tableName;
-    storage::platform::renameFile(IndexFileName(path_ + tableName), IndexFileName(table));
+    storage::platform::renameFile(indexFileName(path_ + tableName), indexFileName(table));
     storage::platform::renameFile(path_ + tableName, table);
 }
 
-void RemoveAbandonedWorkFolders(const std::string& directoriesFolder, const std::string& prefix) {
+void removeAbandonedWorkFolders(const std::string& directoriesFolder, const std::string& prefix) {
     const std::string folder = storage::platform::osPath(directoriesFolder);
     const std::string utf8Prefix = storage::text::cp1251ToUtf8(prefix);
     std::error_code error;

@@ -56,6 +56,6 @@ class ImportWorkFolder {
 
 // Removes every folder named `prefix`... in `directoriesFolder` that an import left
 // behind (see above); folders in use, and anything it cannot read, stay. Never throws.
-void RemoveAbandonedWorkFolders(const std::string& directoriesFolder, const std::string& prefix);
+void removeAbandonedWorkFolders(const std::string& directoriesFolder, const std::string& prefix);
 
 }  // namespace toolkit

@@ -38,7 +38,7 @@ void appendLine(std::string& out, const std::vector<std::string>& cells) {
 
 }  // namespace
 
-std::string ListCsvText(const ListExportTable& table, const ExportProgress& progress) {
+std::string listCsvText(const ListExportTable& table, const ExportProgress& progress) {
     std::string out = "\xEF\xBB\xBF";
     appendLine(out, table.header);
     ExportProgressSteps steps(progress, table.rows.size());
@@ -49,10 +49,10 @@ std::string ListCsvText(const ListExportTable& table, const ExportProgress& prog
     return out;
 }
 
-void WriteListCsv(const ListExportTable& table, const std::string& path,
+void writeListCsv(const ListExportTable& table, const std::string& path,
                   const ExportProgress& progress) {
-    const std::string text = ListCsvText(table, progress);
-    WriteExportFile(path, [&](const std::string& workPath) {
+    const std::string text = listCsvText(table, progress);
+    writeExportFile(path, [&](const std::string& workPath) {
         std::ofstream file(workPath, std::ios::binary | std::ios::trunc);
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
         file.close();

@@ -10,11 +10,11 @@
 namespace toolkit {
 
 // The whole file's bytes.
-std::string ListCsvText(const ListExportTable& table, const ExportProgress& progress = {});
+std::string listCsvText(const ListExportTable& table, const ExportProgress& progress = {});
 
 // Writes the file `path` (Windows-1251, like every path in memory); the file appears only
 // complete. Throws std::runtime_error naming the file when it cannot be written.
-void WriteListCsv(const ListExportTable& table, const std::string& path,
+void writeListCsv(const ListExportTable& table, const std::string& path,
                   const ExportProgress& progress = {});
 
 }  // namespace toolkit

@@ -9,7 +9,7 @@
 
 namespace toolkit {
 
-void WriteExportFile(const std::string& path,
+void writeExportFile(const std::string& path,
                      const std::function<void(const std::string& workPath)>& write) {
     const std::filesystem::path target(storage::text::cp1251ToUtf8(path));
     std::filesystem::path work = target;

@@ -10,7 +10,7 @@ namespace toolkit {
 
 // `path` is Windows-1251; `write` gets the work file's path in the operating system's form
 // (UTF-8). Errors come as std::runtime_error naming the file.
-void WriteExportFile(const std::string& path,
+void writeExportFile(const std::string& path,
                      const std::function<void(const std::string& workPath)>& write);
 
 }  // namespace toolkit

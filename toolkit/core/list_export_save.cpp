@@ -42,11 +42,11 @@ class ProgressReport {
 
 }  // namespace
 
-std::string ListFileFilter() {
+std::string listFileFilter() {
     return cp1251("Книга Excel|*.xlsx|Текст CSV|*.csv");
 }
 
-ListFileFormat ListFileFormatOf(std::string& path) {
+ListFileFormat listFileFormatOf(std::string& path) {
     if (endsWith(path, ".csv")) {
         return ListFileFormat::Csv;
     }
@@ -56,22 +56,22 @@ ListFileFormat ListFileFormatOf(std::string& path) {
     return ListFileFormat::Xlsx;
 }
 
-void WriteListFile(const ListExportTable& table, const std::string& path, ListFileFormat format) {
+void writeListFile(const ListExportTable& table, const std::string& path, ListFileFormat format) {
     const std::string stage = cp1251("Сохранение списка");
     ProgressReport report;
     const ExportProgress progress = [&](int percent) { ui().showProgress(stage, percent); };
     progress(0);
     if (format == ListFileFormat::Csv) {
-        WriteListCsv(table, path, progress);
+        writeListCsv(table, path, progress);
     } else {
-        WriteListXlsx(table, path, progress);
+        writeListXlsx(table, path, progress);
     }
 }
 
-bool SaveList(const std::function<ListExportTable()>& build, WindowHandle owner) {
+bool saveList(const std::function<ListExportTable()>& build, WindowHandle owner) {
     FileRequest request;
     request.initialFolder = startFolder();
-    request.filter = ListFileFilter();
+    request.filter = listFileFilter();
     request.fileName = cp1251("Список.xlsx");
     request.kind = FileRequest::Kind::NewFile;
     request.owner = owner;
@@ -80,7 +80,7 @@ bool SaveList(const std::function<ListExportTable()>& build, WindowHandle owner)
         return false;
     }
     std::string path = *chosen;
-    const ListFileFormat format = ListFileFormatOf(path);
+    const ListFileFormat format = listFileFormatOf(path);
     std::error_code ignored;
     if (std::filesystem::exists(storage::text::cp1251ToUtf8(path), ignored) &&
         !ui().confirm(cp1251("Файл ") + path + cp1251(" уже существует. Заменить его?"))) {
@@ -92,9 +92,9 @@ bool SaveList(const std::function<ListExportTable()>& build, WindowHandle owner)
             BusyCursor busy;
             table = build();
         }
-        WriteListFile(table, path, format);
+        writeListFile(table, path, format);
     } catch (const storage::DbfError& error) {
-        ui().showError(cp1251("Список не сохранен: ") + EngineErrorText(error));
+        ui().showError(cp1251("Список не сохранен: ") + engineErrorText(error));
         return false;
     } catch (const std::exception& error) {
         ui().showError(cp1251("Список не сохранен: ") + storage::text::utf8ToCp1251(error.what()));

@@ -13,18 +13,18 @@
 namespace toolkit {
 
 // The file types the chooser offers.
-std::string ListFileFilter();
+std::string listFileFilter();
 
 // The format a chosen name is written in, and the name with its ending completed.
 enum class ListFileFormat { Xlsx, Csv };
-ListFileFormat ListFileFormatOf(std::string& path);
+ListFileFormat listFileFormatOf(std::string& path);
 
 // Writes `table` to `path` in `format`, reporting progress through the UI services.
 // Throws std::runtime_error when the file cannot be written.
-void WriteListFile(const ListExportTable& table, const std::string& path, ListFileFormat format);
+void writeListFile(const ListExportTable& table, const std::string& path, ListFileFormat format);
 
 // The whole command: `build` makes the list as it is shown once a file is chosen. True when
 // a file was written.
-bool SaveList(const std::function<ListExportTable()>& build, WindowHandle owner = nullptr);
+bool saveList(const std::function<ListExportTable()>& build, WindowHandle owner = nullptr);
 
 }  // namespace toolkit

@@ -15,7 +15,7 @@ void ExportProgressSteps::rowDone(std::size_t done) {
     }
 }
 
-std::vector<std::size_t> ColumnTextWidths(const ListExportTable& table) {
+std::vector<std::size_t> columnTextWidths(const ListExportTable& table) {
     // Windows-1251 is one byte per character.
     std::vector<std::size_t> widths(table.header.size(), 0);
     for (std::size_t column = 0; column < table.header.size(); ++column) {

@@ -37,6 +37,6 @@ class ExportProgressSteps {
 };
 
 // The widest cell of each column (header included), in characters.
-std::vector<std::size_t> ColumnTextWidths(const ListExportTable& table);
+std::vector<std::size_t> columnTextWidths(const ListExportTable& table);
 
 }  // namespace toolkit

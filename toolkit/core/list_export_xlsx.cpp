@@ -66,12 +66,12 @@ void writeRow(lxw_worksheet* sheet, lxw_row_t row, const std::vector<std::string
 
 }  // namespace
 
-void WriteListXlsx(const ListExportTable& table, const std::string& path,
+void writeListXlsx(const ListExportTable& table, const std::string& path,
                    const ExportProgress& progress) {
     if (table.rows.size() + 1 > LXW_ROW_MAX) {
         throw std::runtime_error("the list has more rows than a sheet holds");
     }
-    WriteExportFile(path, [&](const std::string& workPath) {
+    writeExportFile(path, [&](const std::string& workPath) {
         Workbook book(workPath);
         lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Список");
         lxw_format* text = workbook_add_format(book.get());
@@ -80,7 +80,7 @@ void WriteListXlsx(const ListExportTable& table, const std::string& path,
         format_set_num_format(bold, "@");
         format_set_bold(bold);
 
-        const std::vector<std::size_t> widths = ColumnTextWidths(table);
+        const std::vector<std::size_t> widths = columnTextWidths(table);
         for (std::size_t column = 0; column < widths.size(); ++column) {
             const double width = std::clamp(static_cast<double>(widths[column]) + 2,
                                             kMinColumnWidth, kMaxColumnWidth);

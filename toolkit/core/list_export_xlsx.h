@@ -12,7 +12,7 @@ namespace toolkit {
 
 // Writes the workbook `path` (Windows-1251, like every path in memory); the file appears
 // only complete. Throws std::runtime_error naming the file when it cannot be written.
-void WriteListXlsx(const ListExportTable& table, const std::string& path,
+void writeListXlsx(const ListExportTable& table, const std::string& path,
                    const ExportProgress& progress = {});
 
 }  // namespace toolkit

@@ -4,8 +4,8 @@
 
 namespace toolkit {
 
-void ReportMainTableError(const storage::DbfError& error, bool& tableReady) {
-    ShowEngineError(error);
+void reportMainTableError(const storage::DbfError& error, bool& tableReady) {
+    showEngineError(error);
     if (error.kind() == storage::DbfErrorKind::Corrupt) {
         tableReady = false;
     }

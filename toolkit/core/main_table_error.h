@@ -6,6 +6,6 @@ namespace toolkit {
 
 // Shows an engine error of a program's main table. A damaged table is marked not ready
 // (`tableReady` false): the error is said once, and nothing reads the table again.
-void ReportMainTableError(const storage::DbfError& error, bool& tableReady);
+void reportMainTableError(const storage::DbfError& error, bool& tableReady);
 
 }  // namespace toolkit

@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-std::vector<std::string> ProgramArguments(int argc, const char* const* argv) {
+std::vector<std::string> programArguments(int argc, const char* const* argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.push_back(storage::text::utf8ToCp1251(argv[i]));

@@ -145,7 +145,7 @@ void SettingsFile::writeEntries(const std::vector<SettingsEntry>& entries, bool 
     replaceFile(existing.value_or(path_), fileLayout(text));
 }
 
-void CreateSettingsOrReport(SettingsFile& file, const std::vector<SettingsEntry>& entries) {
+void createSettingsOrReport(SettingsFile& file, const std::vector<SettingsEntry>& entries) {
     try {
         file.createIfMissing(entries);
     } catch (const SettingsError& error) {

@@ -57,6 +57,6 @@ class SettingsFile {
 // For the programs' start-up: creates the file with these entries when it is missing. A
 // file that cannot be created is reported (ui().showError) and the start-up goes on: read
 // as missing, the file gives the same first-run values.
-void CreateSettingsOrReport(SettingsFile& file, const std::vector<SettingsEntry>& entries);
+void createSettingsOrReport(SettingsFile& file, const std::vector<SettingsEntry>& entries);
 
 }  // namespace toolkit

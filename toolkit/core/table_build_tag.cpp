@@ -78,8 +78,8 @@ bool replaceIndex(storage::DbfDataSet& table, const std::string& tablePath,
     std::vector<TagDefinition> tags;
     if (!keepNone && storage::platform::exists(indexPath)) {
         try {
-            table.OpenIndex(IndexFileList(indexPath), "");
-            tags = OpenTagDefinitions(table);
+            table.OpenIndex(indexFileList(indexPath), "");
+            tags = openTagDefinitions(table);
         } catch (const storage::DbfError& error) {
             if (error.kind() != storage::DbfErrorKind::Corrupt) {
                 throw;
@@ -95,7 +95,7 @@ bool replaceIndex(storage::DbfDataSet& table, const std::string& tablePath,
     } else {
         tags.push_back(wanted);
     }
-    return ReplaceProductionIndex(table, tablePath, tags, [&](const TagDefinition& tag) {
+    return replaceProductionIndex(table, tablePath, tags, [&](const TagDefinition& tag) {
         showBadKey(tag.expression);
         return tag.name != wanted.name;  // a kept tag that no longer builds is left out
     });
@@ -105,7 +105,7 @@ bool replaceIndex(storage::DbfDataSet& table, const std::string& tablePath,
 // when another program has the table open; false when the index was left as it was.
 std::optional<bool> buildAside(const std::string& tablePath, const std::string& indexPath,
                                const TagDefinition& wanted, bool keepNone) {
-    auto table = DataSetFor(tablePath, true);
+    auto table = dataSetFor(tablePath, true);
     try {
         table->Open();
     } catch (const storage::DbfError& error) {
@@ -121,7 +121,7 @@ std::optional<bool> buildAside(const std::string& tablePath, const std::string& 
     try {
         replaced = replaceIndex(*table, tablePath, indexPath, wanted, keepNone);
     } catch (const storage::DbfError& error) {
-        ShowEngineError(error);  // the old index stays as it was
+        showEngineError(error);  // the old index stays as it was
     }
     table->Close();
     return replaced;
@@ -133,8 +133,8 @@ std::optional<bool> buildAside(const std::string& tablePath, const std::string& 
 // the new one, and the programs that share the file go on reading the old tree until then.
 void buildInPlace(const std::string& tablePath, const std::string& indexPath,
                   const std::string& tagName, const std::string& keyText, int uniqueness) {
-    auto table = DataSetFor(tablePath, false);
-    table->SetOnStatus(ProgressReporter(cp1251("Построение индекса ") + tagName));
+    auto table = dataSetFor(tablePath, false);
+    table->SetOnStatus(progressReporter(cp1251("Построение индекса ") + tagName));
     table->Open();
     try {
         createTagReplacingDamage(*table, indexPath, tagName, keyText, uniqueness);
@@ -143,7 +143,7 @@ void buildInPlace(const std::string& tablePath, const std::string& indexPath,
         if (error.kind() == storage::DbfErrorKind::Argument) {
             showBadKey(keyText);
         } else {
-            ShowEngineError(error);
+            showEngineError(error);
         }
     }
     table->Close();
@@ -151,15 +151,15 @@ void buildInPlace(const std::string& tablePath, const std::string& indexPath,
 
 }  // namespace
 
-void SetMissingTagMessage(std::string text) {
+void setMissingTagMessage(std::string text) {
     const std::lock_guard lock(missingTagMutex);
     missingTagText() = std::move(text);
 }
 
 bool BuildTag(const std::string& path, const std::string& tag, const std::string& key,
               int uniqueness) {
-    const std::string tablePath = TableFileName(path);
-    const std::string indexPath = IndexFileName(tablePath);
+    const std::string tablePath = tableFileName(path);
+    const std::string indexPath = indexFileName(tablePath);
     const std::string tagName = TrimText(tag);
     const std::string keyText = TrimText(key);
     bool missing = !storage::platform::exists(indexPath);
@@ -193,10 +193,10 @@ bool BuildTag(const std::string& path, const std::string& tag, const std::string
         }
         storage::platform::removeFile(indexPath);
     } else {
-        auto table = DataSetFor(tablePath, false);
+        auto table = dataSetFor(tablePath, false);
         table->Open();
         try {
-            table->OpenIndex(IndexFileList(indexPath), tagName);
+            table->OpenIndex(indexFileList(indexPath), tagName);
         } catch (const storage::DbfError&) {
             ShowInfo(missingTagMessage(tagName));
         }

@@ -28,7 +28,7 @@ const char* sentenceFor(storage::DbfErrorKind kind) {
 
 }  // namespace
 
-std::string EngineErrorText(const storage::DbfError& error) {
+std::string engineErrorText(const storage::DbfError& error) {
     const storage::DbfErrorContext& context = error.context();
     std::string text = cp1251(sentenceFor(error.kind()));
     text += context.file.empty() ? std::string(error.what()) : context.file;
@@ -41,8 +41,8 @@ std::string EngineErrorText(const storage::DbfError& error) {
     return text;
 }
 
-void ShowEngineError(const storage::DbfError& error) {
-    ui().showError(EngineErrorText(error));
+void showEngineError(const storage::DbfError& error) {
+    ui().showError(engineErrorText(error));
 }
 
 }  // namespace toolkit

@@ -9,9 +9,9 @@
 // engine's own message and detail for whoever has to look into it. Windows-1251.
 namespace toolkit {
 
-std::string EngineErrorText(const storage::DbfError& error);
+std::string engineErrorText(const storage::DbfError& error);
 
-// Shows EngineErrorText in an error box.
-void ShowEngineError(const storage::DbfError& error);
+// Shows engineErrorText in an error box.
+void showEngineError(const storage::DbfError& error);
 
 }  // namespace toolkit

@@ -9,29 +9,29 @@
 
 namespace toolkit {
 
-std::unique_ptr<storage::DbfDataSet> DataSetFor(const std::string& tablePath, bool exclusive) {
+std::unique_ptr<storage::DbfDataSet> dataSetFor(const std::string& tablePath, bool exclusive) {
     auto table = std::make_unique<storage::DbfDataSet>();
-    table->SetDatabaseName(FolderOf(tablePath));
-    table->SetTableName(FileNameOf(tablePath));
+    table->SetDatabaseName(folderOf(tablePath));
+    table->SetTableName(fileNameOf(tablePath));
     table->SetExclusive(exclusive);
     return table;
 }
 
 bool ExclusiveTable::open(const std::string& tablePath, const std::string& tag,
                           const std::string& tagList) {
-    table_ = DataSetFor(tablePath, true);
+    table_ = dataSetFor(tablePath, true);
     try {
         table_->Open();
     } catch (const storage::DbfError&) {
         table_.reset();
-        ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(CurrentSlot()) + ":" +
+        ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(currentSlot()) + ":" +
                  tablePath + "(" + tagList + ")");
         return false;
     }
-    const std::string indexPath = IndexFileName(tablePath);
+    const std::string indexPath = indexFileName(tablePath);
     if (storage::platform::exists(indexPath)) {
         try {
-            table_->OpenIndex(IndexFileList(indexPath), tag);
+            table_->OpenIndex(indexFileList(indexPath), tag);
         } catch (const storage::DbfError&) {
             // the table stays usable in natural order
         }

@@ -23,6 +23,6 @@ class ExclusiveTable {
 };
 
 // A dataset on `tablePath` (folder and file name), closed.
-std::unique_ptr<storage::DbfDataSet> DataSetFor(const std::string& tablePath, bool exclusive);
+std::unique_ptr<storage::DbfDataSet> dataSetFor(const std::string& tablePath, bool exclusive);
 
 }  // namespace toolkit

@@ -66,7 +66,7 @@ class WorkFiles {
 
 }  // namespace
 
-std::vector<TagDefinition> OpenTagDefinitions(storage::DbfDataSet& table) {
+std::vector<TagDefinition> openTagDefinitions(storage::DbfDataSet& table) {
     std::vector<TagDefinition> tags;
     auto* set = dynamic_cast<storage::mdx::MdxIndexSet*>(table.handler().indexSet());
     if (set == nullptr) {
@@ -81,14 +81,14 @@ std::vector<TagDefinition> OpenTagDefinitions(storage::DbfDataSet& table) {
     return tags;
 }
 
-bool ReplaceProductionIndex(storage::DbfDataSet& table, const std::string& tablePath,
+bool replaceProductionIndex(storage::DbfDataSet& table, const std::string& tablePath,
                             const std::vector<TagDefinition>& tags,
                             const BadTagExpression& badExpression) {
     WorkFiles work(tablePath);
     std::size_t built = 0;
     try {
         for (const TagDefinition& tag : tags) {
-            table.SetOnStatus(ProgressReporter(cp1251("Построение индекса ") + tag.name));
+            table.SetOnStatus(progressReporter(cp1251("Построение индекса ") + tag.name));
             try {
                 table.CreateTag(work.index(), tag.name, tag.expression, tag.forExpression,
                                 tag.unique ? 0 : 1, tag.descending ? 1 : 0);
@@ -107,7 +107,7 @@ bool ReplaceProductionIndex(storage::DbfDataSet& table, const std::string& table
         if (built == 0) {
             return false;
         }
-        work.commit(table, IndexFileName(tablePath));
+        work.commit(table, indexFileName(tablePath));
     } catch (...) {
         table.SetOnStatus(nullptr);
         ui().endProgress();

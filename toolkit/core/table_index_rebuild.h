@@ -31,7 +31,7 @@ struct TagDefinition {
 
 // The tags of the index files open on `table`, in their order, with their whole
 // definitions.
-std::vector<TagDefinition> OpenTagDefinitions(storage::DbfDataSet& table);
+std::vector<TagDefinition> openTagDefinitions(storage::DbfDataSet& table);
 
 // Called for a tag whose key (or filter) expression cannot be used: true leaves that tag
 // out and goes on, false abandons the new index (the old one stays as it was).
@@ -42,7 +42,7 @@ using BadTagExpression = std::function<bool(const TagDefinition&)>;
 // the progress box. True when the new index took the old one's place; false when no tag
 // could be built or a bad expression abandoned it (nothing changed). Other engine errors
 // remove the work files, leave the old index and are raised.
-bool ReplaceProductionIndex(storage::DbfDataSet& table, const std::string& tablePath,
+bool replaceProductionIndex(storage::DbfDataSet& table, const std::string& tablePath,
                             const std::vector<TagDefinition>& tags,
                             const BadTagExpression& badExpression);
 

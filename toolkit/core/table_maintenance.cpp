@@ -44,7 +44,7 @@ bool emptyOrPack(const std::string& tablePath, const std::string& tag, bool sile
     bool done = false;
     if (confirmed(silent, question)) {
         if (pack) {
-            exclusive.table().SetOnStatus(ProgressReporter(cp1251("Упаковка ") + tablePath));
+            exclusive.table().SetOnStatus(progressReporter(cp1251("Упаковка ") + tablePath));
             try {
                 exclusive.table().Pack();
             } catch (...) {
@@ -79,7 +79,7 @@ std::vector<TagDefinition> tagDefinitions(const std::string& tagList) {
 // ("DB07") and left out.
 void replaceWithTags(storage::DbfDataSet& table, const std::string& tablePath,
                      const std::string& tagList) {
-    ReplaceProductionIndex(table, tablePath, tagDefinitions(tagList), [](const TagDefinition& tag) {
+    replaceProductionIndex(table, tablePath, tagDefinitions(tagList), [](const TagDefinition& tag) {
         ShowInfo(cp1251("DB07 Неверное индексное выражение: ") + tag.expression);
         return true;
     });
@@ -103,7 +103,7 @@ bool rebuildTags(const std::string& tablePath) {
         header->setByte(kProductionIndexByte, 0);
         header->write();
     }
-    storage::platform::removeFile(IndexFileName(tablePath));
+    storage::platform::removeFile(indexFileName(tablePath));
     return true;
 }
 
@@ -112,7 +112,7 @@ bool readFieldList(const std::string& tablePath, std::string& fieldList) {
     try {
         table.emplace(tablePath, true, true);
     } catch (const storage::DbfError&) {
-        ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(CurrentSlot()) + ":" +
+        ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(currentSlot()) + ":" +
                  tablePath);
         return false;
     }
@@ -155,7 +155,7 @@ bool tagIsUnique(const std::string& tablePath, const std::string& tag, std::stri
 
 }  // namespace
 
-bool CreateTableFromList(const std::string& tablePath, const std::string& fieldList,
+bool createTableFromList(const std::string& tablePath, const std::string& fieldList,
                          const std::string& tag, const std::string& key, bool silent, bool mark) {
     if (storage::platform::exists(tablePath)) {
         const std::string question = cp1251("Создать новый файл: файл уже сущетвует!!! ") +
@@ -165,7 +165,7 @@ bool CreateTableFromList(const std::string& tablePath, const std::string& fieldL
             return false;
         }
         storage::platform::removeFile(tablePath);
-        storage::platform::removeFile(IndexFileName(tablePath));
+        storage::platform::removeFile(indexFileName(tablePath));
     }
     storage::DbfTableCreator creator;
     for (int i = 1;; ++i) {
@@ -176,7 +176,7 @@ bool CreateTableFromList(const std::string& tablePath, const std::string& fieldL
         creator.CreateFields.push_back(FieldOf(item, 1, ',') + ";" + FieldOf(item, 2, ',') + ";" +
                                        FieldOf(item, 3, ',') + ";" + FieldOf(item, 4, ','));
     }
-    auto table = DataSetFor(tablePath, false);
+    auto table = dataSetFor(tablePath, false);
     table->SetTranslateASCII(true);
     creator.DBFTable = table.get();
     creator.DBFType = storage::DbfTableType::DBaseIII;
@@ -198,11 +198,11 @@ bool CreateTableFromList(const std::string& tablePath, const std::string& fieldL
     return true;
 }
 
-void BuildTagList(const std::string& tablePath, const std::string& tagList) {
+void buildTagList(const std::string& tablePath, const std::string& tagList) {
     if (tagDefinitions(tagList).empty()) {
         return;
     }
-    auto table = DataSetFor(tablePath, true);
+    auto table = dataSetFor(tablePath, true);
     try {
         table->Open();
     } catch (const storage::DbfError& error) {
@@ -227,18 +227,18 @@ void BuildTagList(const std::string& tablePath, const std::string& tagList) {
 
 bool MaintainTable(int mode, const std::string& path, std::string& fieldList,
                    const std::string& tag, const std::string& key, bool silent, bool mark) {
-    const std::string tablePath = TableFileName(path);
+    const std::string tablePath = tableFileName(path);
     switch (mode) {
         case 0:
             return emptyOrPack(tablePath, tag, silent, false);
         case 1:
-            return CreateTableFromList(tablePath, fieldList, tag, key, silent, mark);
+            return createTableFromList(tablePath, fieldList, tag, key, silent, mark);
         case 2:
             return rebuildTags(tablePath);
         case 3:
             return emptyOrPack(tablePath, tag, silent, true);
         case 4:
-            return RestructureTable(tablePath, fieldList, tag);
+            return restructureTable(tablePath, fieldList, tag);
         case 5:
             return readFieldList(tablePath, fieldList);
         case 6:

@@ -20,6 +20,6 @@ bool MaintainTable(int mode, const std::string& path, std::string& fieldList,
 
 // The text (Windows-1251) shown before the tag's name when a tag to remove is not in the
 // index; "DB08 Неверный индех: " until a program sets the spelling of its own layer.
-void SetMissingTagMessage(std::string text);
+void setMissingTagMessage(std::string text);
 
 }  // namespace toolkit

@@ -12,7 +12,7 @@ std::string withoutExtension(const std::string& tablePath) {
 
 }  // namespace
 
-std::string TableFileName(const std::string& path) {
+std::string tableFileName(const std::string& path) {
     std::string name = TrimText(path);
     if (name.size() < 4 || name[name.size() - 4] != '.') {
         name += ".dbf";
@@ -20,23 +20,23 @@ std::string TableFileName(const std::string& path) {
     return name;
 }
 
-std::string IndexFileName(const std::string& tablePath) {
+std::string indexFileName(const std::string& tablePath) {
     return withoutExtension(tablePath) + ".mdx";
 }
 
-std::string BackupTableName(const std::string& tablePath) {
+std::string backupTableName(const std::string& tablePath) {
     return withoutExtension(tablePath) + "_old.dbf";
 }
 
-std::string IndexFileList(const std::string& indexPath) {
+std::string indexFileList(const std::string& indexPath) {
     return '"' + indexPath + '"';
 }
 
-std::string BackupIndexName(const std::string& tablePath) {
+std::string backupIndexName(const std::string& tablePath) {
     return withoutExtension(tablePath) + "_old.mdx";
 }
 
-std::string FolderOf(const std::string& path) {
+std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     if (slash == std::string::npos) {
         return {};
@@ -44,7 +44,7 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-std::string FileNameOf(const std::string& path) {
+std::string fileNameOf(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -6,7 +6,7 @@
 
 namespace toolkit {
 
-storage::DbfStatusEvent ProgressReporter(const std::string& stage) {
+storage::DbfStatusEvent progressReporter(const std::string& stage) {
     auto shown = std::make_shared<int>(-1);
     return [stage, shown](const storage::DbfStatus& status) {
         if (status.kind == storage::DbfStatusKind::End &&

@@ -9,7 +9,7 @@ namespace toolkit {
 // A dataset status event that shows long work (index builds, pack) as progress through
 // the UI services under the caption `stage`, and hides it when the work ends. An index
 // build's two phases (reading records, writing keys) each fill half of the bar.
-storage::DbfStatusEvent ProgressReporter(const std::string& stage);
+storage::DbfStatusEvent progressReporter(const std::string& stage);
 
 // Shows `done` of `total` as a percentage under `stage`, only when the figure changes.
 class ProgressCounter {

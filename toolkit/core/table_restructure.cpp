@@ -103,7 +103,7 @@ std::optional<Journal> readJournal(const RestructureFiles& files) {
 
 void removeCopy(const RestructureFiles& files) {
     fs::removeFile(files.newTable);
-    fs::removeFile(IndexFileName(files.newTable));
+    fs::removeFile(indexFileName(files.newTable));
     fs::removeFile(files.journal);
 }
 
@@ -143,7 +143,7 @@ bool recover(const RestructureFiles& files) {
         fs::renameFile(files.newTable, files.table);
     }
     step(RestructureStep::BuildTags);
-    BuildTagList(files.table, journal->tagList);
+    buildTagList(files.table, journal->tagList);
     adoptOldOwnership(files);
     step(RestructureStep::RemoveJournal);
     fs::removeFile(files.journal);
@@ -174,7 +174,7 @@ std::string canonicalFieldList(const std::string& fieldList) {
 
 // S1: copies the visible rows of `source` into N; the number copied.
 std::uint32_t copyRows(storage::DbfDataSet& source, const RestructureFiles& files) {
-    auto target = DataSetFor(files.newTable, true);
+    auto target = dataSetFor(files.newTable, true);
     target->SetTranslateASCII(false);
     target->Open();
     // Fields of the same name: a field whose type, width and decimals did not change is
@@ -233,29 +233,29 @@ void refuse(const std::string& reason) {
 
 }  // namespace
 
-void SetRestructureHook(RestructureHook value) {
+void setRestructureHook(RestructureHook value) {
     hook() = std::move(value);
 }
 
-RestructureFiles RestructureFilesOf(const std::string& tablePath) {
+RestructureFiles restructureFilesOf(const std::string& tablePath) {
     RestructureFiles files;
     files.table = tablePath;
-    files.index = IndexFileName(tablePath);
-    files.backupTable = BackupTableName(tablePath);
-    files.backupIndex = BackupIndexName(tablePath);
+    files.index = indexFileName(tablePath);
+    files.backupTable = backupTableName(tablePath);
+    files.backupIndex = backupIndexName(tablePath);
     const std::string base = tablePath.substr(0, tablePath.size() - 4);
     files.newTable = base + "_new.dbf";
     files.journal = base + "_new.job";
     return files;
 }
 
-void FinishInterruptedRestructure(const std::string& tablePath) {
-    recover(RestructureFilesOf(tablePath));
+void finishInterruptedRestructure(const std::string& tablePath) {
+    recover(restructureFilesOf(tablePath));
 }
 
-bool RestructureTable(const std::string& tablePath, const std::string& fieldList,
+bool restructureTable(const std::string& tablePath, const std::string& fieldList,
                       const std::string& tag) {
-    const RestructureFiles files = RestructureFilesOf(tablePath);
+    const RestructureFiles files = restructureFilesOf(tablePath);
     try {
         recover(files);
     } catch (const storage::DbfError& error) {
@@ -297,7 +297,7 @@ bool RestructureTable(const std::string& tablePath, const std::string& fieldList
         step(RestructureStep::WriteCopyJournal);
         writeJournal(files, {"copy", tagList});
         step(RestructureStep::CreateNewTable);
-        if (!CreateTableFromList(files.newTable, fieldList, "", "", true, true)) {
+        if (!createTableFromList(files.newTable, fieldList, "", "", true, true)) {
             raiseShortCopy(files, 0, 0);
         }
         const std::uint32_t copied = copyRows(old, files);
@@ -332,7 +332,7 @@ bool RestructureTable(const std::string& tablePath, const std::string& fieldList
         fs::renameFile(files.newTable, files.table);
         source.close();
         step(RestructureStep::BuildTags);
-        BuildTagList(files.table, tagList);
+        buildTagList(files.table, tagList);
         adoptOldOwnership(files);
         step(RestructureStep::RemoveJournal);
         fs::removeFile(files.journal);

@@ -9,12 +9,12 @@ namespace toolkit {
 // its visible rows (values copied by field name) and its tags (rebuilt under their names
 // and expressions, unique). The old files stay as "_old.dbf" / "_old.mdx". See
 // table_restructure.cpp for the file states and what a failure at each leaves behind.
-bool RestructureTable(const std::string& tablePath, const std::string& fieldList,
+bool restructureTable(const std::string& tablePath, const std::string& fieldList,
                       const std::string& tag);
 
 // Completes (or rolls back) a restructure of `tablePath` that died: its journal is still
 // there. Nothing happens without a journal. The engine's errors reach the caller.
-void FinishInterruptedRestructure(const std::string& tablePath);
+void finishInterruptedRestructure(const std::string& tablePath);
 
 // The steps of a restructure, in order. A test hook runs before each (CopyRow before
 // every row copied) and may throw (an injected failure) or end the process.
@@ -32,7 +32,7 @@ enum class RestructureStep {
     Finished,
 };
 using RestructureHook = std::function<void(RestructureStep)>;
-void SetRestructureHook(RestructureHook hook);
+void setRestructureHook(RestructureHook hook);
 
 // The file names of one restructure.
 struct RestructureFiles {
@@ -43,14 +43,14 @@ struct RestructureFiles {
     std::string newTable;     // N: the new table while it is filled
     std::string journal;      // J: what step the restructure is in
 };
-RestructureFiles RestructureFilesOf(const std::string& tablePath);
+RestructureFiles restructureFilesOf(const std::string& tablePath);
 
 // Shared with mode 1 and mode 2.
-bool CreateTableFromList(const std::string& tablePath, const std::string& fieldList,
+bool createTableFromList(const std::string& tablePath, const std::string& fieldList,
                          const std::string& tag, const std::string& key, bool silent, bool mark);
 // Builds every tag of `tagList` ("name|expression;...", unique) into a new production
 // index that replaces the table's; raises the engine's refusal while another program has
 // the table open.
-void BuildTagList(const std::string& tablePath, const std::string& tagList);
+void buildTagList(const std::string& tablePath, const std::string& tagList);
 
 }  // namespace toolkit

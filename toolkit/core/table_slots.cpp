@@ -81,7 +81,7 @@ std::optional<bool> translatesByHeader(const std::string& path) {
 }
 
 void handDownSeparator() {
-    storage::setDbfDecimalSeparator(DecimalSeparator());
+    storage::setDbfDecimalSeparator(decimalSeparator());
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ int SelectSlot(int n) {
     return previous;
 }
 
-int CurrentSlot() {
+int currentSlot() {
     return slots().current;
 }
 
@@ -116,7 +116,7 @@ bool OpenTable(const std::string& path, const std::string& tag) {
     table.SetUseDeleted(false);
     handDownSeparator();
 
-    const std::string tablePath = TableFileName(path);
+    const std::string tablePath = tableFileName(path);
     const std::string tagName = TrimText(tag);
     if (!storage::platform::exists(tablePath)) {
         ShowInfo(cp1251("DB02 Нет файла ") + tablePath);
@@ -127,8 +127,8 @@ bool OpenTable(const std::string& path, const std::string& tag) {
     }
     table.SetTranslateASCII(slot.translate);
     try {
-        table.SetDatabaseName(FolderOf(tablePath));
-        table.SetTableName(FileNameOf(tablePath));
+        table.SetDatabaseName(folderOf(tablePath));
+        table.SetTableName(fileNameOf(tablePath));
         table.SetExclusive(false);
         table.Open();
     } catch (const storage::DbfError& error) {
@@ -142,7 +142,7 @@ bool OpenTable(const std::string& path, const std::string& tag) {
         ShowInfo(text);
         return false;
     }
-    const std::string indexPath = IndexFileName(tablePath);
+    const std::string indexPath = indexFileName(tablePath);
     const bool indexExists = storage::platform::exists(indexPath);
     if (!tagName.empty() && !indexExists) {
         ShowInfo(cp1251("DB04 Нет индексного файла ") + indexPath);
@@ -150,7 +150,7 @@ bool OpenTable(const std::string& path, const std::string& tag) {
     }
     if (indexExists) {
         try {
-            table.OpenIndex(IndexFileList(indexPath), tagName);
+            table.OpenIndex(indexFileList(indexPath), tagName);
         } catch (const storage::DbfError&) {
             ShowInfo(cp1251("DB05 Неверный индех: ") + tagName);
             return false;
@@ -246,11 +246,11 @@ bool SeekKey(const std::string& key, bool exact, bool near) {
     return currentTable().Find(key, exact, near);
 }
 
-storage::DbfDataSet* SlotTable(int n) {
+storage::DbfDataSet* slotTable(int n) {
     return validSlot(n) ? slots().slot[n].table.get() : nullptr;
 }
 
-bool SlotTranslates(int n) {
+bool slotTranslates(int n) {
     return validSlot(n) && slots().slot[n].translate;
 }
 

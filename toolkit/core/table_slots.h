@@ -17,7 +17,7 @@ inline constexpr int kTableSlots = 10;
 
 // Makes slot n (1-10) current; returns the previous slot number (0 before the first call).
 int SelectSlot(int n);
-int CurrentSlot();
+int currentSlot();
 
 // Opens the table at `path` (".dbf" added when it has no extension) shared in the current
 // slot, with `tag` of its production index as the order (natural order for an empty tag).
@@ -43,8 +43,8 @@ bool SeekKey(const std::string& key, bool exact, bool near);
 
 // The table of slot n (1-10), or null. For the few places that need the dataset itself
 // (field definitions at start-up).
-storage::DbfDataSet* SlotTable(int n);
+storage::DbfDataSet* slotTable(int n);
 // Whether slot n's texts are translated between DOS and Windows Cyrillic.
-bool SlotTranslates(int n);
+bool slotTranslates(int n);
 
 }  // namespace toolkit

@@ -7,26 +7,26 @@ namespace {
 
 constexpr char kNoEquivalent = '?';
 
-bool IsHighSurrogate(char16_t unit) {
+bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
-bool IsLowSurrogate(char16_t unit) {
+bool isLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 }  // namespace
 
-std::string Utf16ToCp1251(std::u16string_view text) {
+std::string utf16ToCp1251(std::u16string_view text) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
             // A character beyond the first 65,536: code page 1251 has none of them.
             result += kNoEquivalent;
             ++i;
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
             result += kNoEquivalent;
         } else {
             result += storage::text::codePointToCp1251(unit).value_or(kNoEquivalent);
@@ -35,7 +35,7 @@ std::string Utf16ToCp1251(std::u16string_view text) {
     return result;
 }
 
-std::u16string Cp1251ToUtf16(std::string_view text) {
+std::u16string cp1251ToUtf16(std::string_view text) {
     std::u16string result;
     result.reserve(text.size());
     for (const char byte : text) {

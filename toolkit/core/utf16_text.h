@@ -8,8 +8,8 @@
 namespace toolkit {
 
 // A character outside code page 1251, and a surrogate without its partner, become "?".
-std::string Utf16ToCp1251(std::u16string_view text);
+std::string utf16ToCp1251(std::u16string_view text);
 
-std::u16string Cp1251ToUtf16(std::string_view text);
+std::u16string cp1251ToUtf16(std::string_view text);
 
 }  // namespace toolkit

@@ -6,18 +6,18 @@
 
 namespace toolkit {
 
-std::string VersionBoxText(int slot, const std::string& path, const std::string& tag,
+std::string versionBoxText(int slot, const std::string& path, const std::string& tag,
                            const std::function<std::string(bool open)>& read) {
     const int previous = SelectSlot(slot);
     std::string text;
     try {
         text = read(OpenTable(path, tag));
     } catch (const storage::DbfError& error) {
-        ShowEngineError(error);
+        showEngineError(error);
         text = read(false);
     }
     SelectSlot(slot);
-    if (SlotTable(slot) != nullptr) {
+    if (slotTable(slot) != nullptr) {
         CloseTable();
     }
     SelectSlot(previous);

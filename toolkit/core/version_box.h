@@ -10,7 +10,7 @@ namespace toolkit {
 // the text with it selected (`read(false)` when it cannot be opened), the table is closed
 // and the slot selected before is selected again. An engine error is shown, and the text
 // is then `read(false)`.
-std::string VersionBoxText(int slot, const std::string& path, const std::string& tag,
+std::string versionBoxText(int slot, const std::string& path, const std::string& tag,
                            const std::function<std::string(bool open)>& read);
 
 }  // namespace toolkit

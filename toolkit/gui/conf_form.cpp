@@ -21,17 +21,17 @@ namespace {
 // An office line: the name padded to 80 characters and the 4-character code.
 constexpr int kOfficeLineLength = 84;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
-    return MakeCaption(parent, name, left, top, 140, text);
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
+    return makeCaption(parent, name, left, top, 140, text);
 }
 
-void MakeBold(QWidget* widget) {
+void makeBold(QWidget* widget) {
     QFont font = widget->font();
     font.setBold(true);
     widget->setFont(font);
 }
 
-void Fill(QComboBox* box, const std::vector<std::string>& lines, int selected) {
+void fillBox(QComboBox* box, const std::vector<std::string>& lines, int selected) {
     box->clear();
     for (const std::string& line : lines) {
         box->addItem(toQString(line));
@@ -47,52 +47,52 @@ TfmConf::TfmConf(ConfProgram program, ConfSettings settings, QWidget* parent)
     setWindowTitle(QString::fromUtf8("Настройка"));
     // The office boxes show the padded office lines whole, code included, in the
     // fixed-pitch font the padding is made for; the dialog is as wide as they need.
-    QFont fixed = FixedPitchFont();
+    QFont fixed = fixedPitchFont();
     fixed.setPixelSize(11);
     const int boxWidth =
         QFontMetrics(fixed).horizontalAdvance(QString(kOfficeLineLength, QLatin1Char('0'))) + 34;
     const int right = 150 + boxWidth;
     setFixedSize(right + 18, 250);
 
-    Label1 = MakeLabel(this, "Label1", "Путь к справочникам:", 10, 12);
-    Edirsp = MakeWidget<QLineEdit>(this, "Edirsp", 150, 8, boxWidth - 32, 23);
+    Label1 = makeLabel(this, "Label1", "Путь к справочникам:", 10, 12);
+    Edirsp = makeWidget<QLineEdit>(this, "Edirsp", 150, 8, boxWidth - 32, 23);
     Edirsp->setReadOnly(true);
     Edirsp->installEventFilter(this);
-    Bosn = MakeWidget<QToolButton>(this, "Bosn", right - 26, 8, 26, 23);
+    Bosn = makeWidget<QToolButton>(this, "Bosn", right - 26, 8, 26, 23);
     Bosn->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    Label2 = MakeLabel(this, "Label2", "БВУ:", 10, 44);
-    CBbvu = MakeWidget<QComboBox>(this, "CBbvu", 150, 40, boxWidth, 23);
+    Label2 = makeLabel(this, "Label2", "БВУ:", 10, 44);
+    CBbvu = makeWidget<QComboBox>(this, "CBbvu", 150, 40, boxWidth, 23);
     CBbvu->setFont(fixed);
-    LimitDropDown(CBbvu, 16);
+    limitDropDown(CBbvu, 16);
     CBbvu->installEventFilter(this);
-    Label3 = MakeLabel(this, "Label3", "ОВР:", 10, 76);
-    CBovr = MakeWidget<QComboBox>(this, "CBovr", 150, 72, boxWidth, 23);
+    Label3 = makeLabel(this, "Label3", "ОВР:", 10, 76);
+    CBovr = makeWidget<QComboBox>(this, "CBovr", 150, 72, boxWidth, 23);
     CBovr->setFont(fixed);
-    LimitDropDown(CBovr, 16);
-    Label4 = MakeLabel(this, "Label4", "Сотрудник:", 10, 108);
-    Esotr = MakeWidget<QLineEdit>(this, "Esotr", 150, 104, boxWidth, 23);
-    Breind = MakeWidget<QPushButton>(this, "Breind", 10, 140, 150, 27);
+    limitDropDown(CBovr, 16);
+    Label4 = makeLabel(this, "Label4", "Сотрудник:", 10, 108);
+    Esotr = makeWidget<QLineEdit>(this, "Esotr", 150, 104, boxWidth, 23);
+    Breind = makeWidget<QPushButton>(this, "Breind", 10, 140, 150, 27);
     Breind->setText(QString::fromUtf8("Переиндексация"));
-    Lreind = MakeWidget<QLabel>(this, "Lreind", 180, 140, 100, 27);
+    Lreind = makeWidget<QLabel>(this, "Lreind", 180, 140, 100, 27);
     Lreind->setText(QString::fromUtf8("Переиндексация завершена"));
     Lreind->setStyleSheet("color: blue; font-weight: bold;");
     Lreind->setWordWrap(true);
     Lreind->setVisible(false);
-    Btest = MakeWidget<QPushButton>(this, "Btest", 10, 175, 150, 27);
+    Btest = makeWidget<QPushButton>(this, "Btest", 10, 175, 150, 27);
     Btest->setText(QString::fromUtf8("Проверить соединение"));
     // the caption keeps a margin from the button's edges
     const int testWidth = std::max(Btest->width(), Btest->sizeHint().width() + 16);
     Btest->setFixedWidth(testWidth);
     Breind->setFixedWidth(testWidth);
     Lreind->setGeometry(20 + testWidth, 140, right - 20 - testWidth, 27);
-    Ltest = MakeWidget<QLabel>(this, "Ltest", 20 + testWidth, 175, right - 20 - testWidth, 27);
-    MakeBold(Ltest);
-    Bzap = MakeWidget<QPushButton>(this, "Bzap", right - 212, 212, 100, 30);
+    Ltest = makeWidget<QLabel>(this, "Ltest", 20 + testWidth, 175, right - 20 - testWidth, 27);
+    makeBold(Ltest);
+    Bzap = makeWidget<QPushButton>(this, "Bzap", right - 212, 212, 100, 30);
     Bzap->setText(QString::fromUtf8("Записать"));
-    MakeBold(Bzap);
-    Bexit = MakeWidget<QPushButton>(this, "Bexit", right - 100, 212, 100, 30);
+    makeBold(Bzap);
+    Bexit = makeWidget<QPushButton>(this, "Bexit", right - 100, 212, 100, 30);
     Bexit->setText(QString::fromUtf8("Выход"));
-    MakeBold(Bexit);
+    makeBold(Bexit);
     // Enter saves, wherever the focus is; it never starts a rebuild
     for (QPushButton* button : {Breind, Btest, Bzap, Bexit}) {
         button->setAutoDefault(false);
@@ -120,13 +120,13 @@ void TfmConf::showEvent(QShowEvent* event) {
 void TfmConf::FormActivate() {
     const ConfView& view = logic_.activate();
     Edirsp->setText(toQString(view.folder));
-    Fill(CBbvu, view.administrations, view.administration);
+    fillBox(CBbvu, view.administrations, view.administration);
     showDivisions();
     Esotr->setText(toQString(view.employee));
 }
 
 void TfmConf::showDivisions() {
-    Fill(CBovr, logic_.view().divisions, logic_.view().division);
+    fillBox(CBovr, logic_.view().divisions, logic_.view().division);
 }
 
 void TfmConf::BosnClick() {
@@ -140,7 +140,7 @@ void TfmConf::CBbvuClick() {
 }
 
 void TfmConf::BtestClick() {
-    Ltest->setText(toQString(ConnectionTestRunningText()));
+    Ltest->setText(toQString(connectionTestRunningText()));
     Ltest->repaint();
     Ltest->setText(toQString(logic_.testConnection(fromQString(Edirsp->text()))));
 }

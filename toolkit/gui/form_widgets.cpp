@@ -14,21 +14,21 @@
 
 namespace toolkit {
 
-QLabel* MakeCaption(QWidget* parent, const char* name, int left, int top, int width,
+QLabel* makeCaption(QWidget* parent, const char* name, int left, int top, int width,
                     const char* text) {
-    auto* label = MakeWidget<QLabel>(parent, name, left, top, width, 17);
+    auto* label = makeWidget<QLabel>(parent, name, left, top, width, 17);
     label->setText(QString::fromUtf8(text));
     return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
                         int width, int height) {
-    auto* button = MakeWidget<QPushButton>(parent, name, left, top, width, height);
+    auto* button = makeWidget<QPushButton>(parent, name, left, top, width, height);
     button->setText(QString::fromUtf8(caption));
     return button;
 }
 
-bool IsEnterKey(const QEvent* event) {
+bool isEnterKey(const QEvent* event) {
     if (event->type() != QEvent::KeyPress) {
         return false;
     }
@@ -47,7 +47,7 @@ class EnterKeyFilter : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && IsEnterKey(event)) {
+        if (watched == parent() && isEnterKey(event)) {
             handler_();
             return true;
         }
@@ -60,50 +60,50 @@ class EnterKeyFilter : public QObject {
 
 }  // namespace
 
-void OnEnterKey(QWidget* widget, std::function<void()> handler) {
+void onEnterKey(QWidget* widget, std::function<void()> handler) {
     new EnterKeyFilter(widget, std::move(handler));
 }
 
-QLabel* MakeWarningCaption(QWidget* parent, const char* name, int left, int top, int width) {
-    QLabel* label = MakeCaption(parent, name, left, top, width);
+QLabel* makeWarningCaption(QWidget* parent, const char* name, int left, int top, int width) {
+    QLabel* label = makeCaption(parent, name, left, top, width);
     label->setStyleSheet("color: red; font-weight: bold;");
     return label;
 }
 
-QToolButton* MakeSettingsButton(QWidget* parent, int left, int top) {
-    auto* button = MakeWidget<QToolButton>(parent, "Bconf", left, top, 32, 32);
+QToolButton* makeSettingsButton(QWidget* parent, int left, int top) {
+    auto* button = makeWidget<QToolButton>(parent, "Bconf", left, top, 32, 32);
     button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     button->setToolTip(QString::fromUtf8("Настройка"));
     return button;
 }
 
-void ChainTabOrder(std::initializer_list<QWidget*> order) {
+void chainTabOrder(std::initializer_list<QWidget*> order) {
     QWidget* const* widget = order.begin();
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         QWidget::setTabOrder(widget[i], widget[i + 1]);
     }
 }
 
-QFont FixedPitchFont() {
+QFont fixedPitchFont() {
     QFont fixed(QStringLiteral("Liberation Mono"));
     fixed.setStyleHint(QFont::Monospace);
     return fixed;
 }
 
-void LimitDropDown(QComboBox* box, int rows) {
+void limitDropDown(QComboBox* box, int rows) {
     box->setMaxVisibleItems(rows);
     // Styles that open the list as a menu over the box ignore the row limit and show every
     // item; the plain list view keeps it.
     box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 }
 
-void CentreOnScreen(QWidget* window) {
+void centreOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window->move(screen->availableGeometry().center() - window->rect().center());
     }
 }
 
-int SelectedRow(const QListView* list) {
+int selectedRow(const QListView* list) {
     const QModelIndex current = list->currentIndex();
     if (!current.isValid() || !list->selectionModel()->isSelected(current)) {
         return -1;

@@ -20,7 +20,7 @@ class QToolButton;
 namespace toolkit {
 
 template <typename Widget>
-Widget* MakeWidget(QWidget* parent, const char* name, int left, int top, int width, int height) {
+Widget* makeWidget(QWidget* parent, const char* name, int left, int top, int width, int height) {
     auto* widget = new Widget(parent);
     widget->setObjectName(name);
     widget->setGeometry(left, top, width, height);
@@ -28,37 +28,37 @@ Widget* MakeWidget(QWidget* parent, const char* name, int left, int top, int wid
 }
 
 // A one-line caption (17 pixels high); `text` is UTF-8 and may be empty.
-QLabel* MakeCaption(QWidget* parent, const char* name, int left, int top, int width,
+QLabel* makeCaption(QWidget* parent, const char* name, int left, int top, int width,
                     const char* text = "");
 // A push button with a UTF-8 caption.
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
                         int width, int height);
 
 // Whether the event is a press of Enter, on the main keyboard or the keypad.
-bool IsEnterKey(const QEvent* event);
+bool isEnterKey(const QEvent* event);
 
 // Enter on `widget` runs `handler` and goes no further.
-void OnEnterKey(QWidget* widget, std::function<void()> handler);
+void onEnterKey(QWidget* widget, std::function<void()> handler);
 
 // A caption in bold red, for the warnings of a form.
-QLabel* MakeWarningCaption(QWidget* parent, const char* name, int left, int top, int width);
+QLabel* makeWarningCaption(QWidget* parent, const char* name, int left, int top, int width);
 
 // The settings button "Bconf" (32 by 32, "Настройка" as its tip).
-QToolButton* MakeSettingsButton(QWidget* parent, int left, int top);
+QToolButton* makeSettingsButton(QWidget* parent, int left, int top);
 
 // Tab moves through the widgets in the order given.
-void ChainTabOrder(std::initializer_list<QWidget*> order);
+void chainTabOrder(std::initializer_list<QWidget*> order);
 
 // The row of the list's current item when it is selected, otherwise -1.
-int SelectedRow(const QListView* list);
+int selectedRow(const QListView* list);
 
 // The fixed-pitch font of the lists whose texts are padded with blanks into columns.
-QFont FixedPitchFont();
+QFont fixedPitchFont();
 
 // A drop-down list that opens with at most `rows` rows (and a scroll bar), in every style.
-void LimitDropDown(QComboBox* box, int rows);
+void limitDropDown(QComboBox* box, int rows);
 
 // Places the window in the middle of the primary screen's available area.
-void CentreOnScreen(QWidget* window);
+void centreOnScreen(QWidget* window);
 
 }  // namespace toolkit

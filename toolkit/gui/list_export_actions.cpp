@@ -28,21 +28,21 @@ QAction* makeAction(QWidget& window, const char* objectName, const char* caption
 
 }  // namespace
 
-ListExportActions AddListExportActions(QWidget& window, QWidget& list,
+ListExportActions addListExportActions(QWidget& window, QWidget& list,
                                        std::function<ListExportTable()> build) {
     auto shared = std::make_shared<std::function<ListExportTable()>>(std::move(build));
     ListExportActions actions{};
     actions.save = makeAction(window, "actionSaveList", "Сохранить список…", QKeySequence::Save);
     actions.print = makeAction(window, "actionPrintList", "Печать…", QKeySequence::Print);
     QObject::connect(actions.save, &QAction::triggered, &window,
-                     [shared, owner = &window] { SaveList(*shared, owner); });
+                     [shared, owner = &window] { saveList(*shared, owner); });
     QObject::connect(actions.print, &QAction::triggered, &window, [shared, owner = &window] {
         ListExportTable table;
         {
             BusyCursor busy;
             table = (*shared)();
         }
-        PreviewList(table, owner);
+        previewList(table, owner);
     });
     list.setContextMenuPolicy(Qt::ActionsContextMenu);
     list.addAction(actions.save);

@@ -20,7 +20,7 @@ struct ListExportActions {
 // Adds the commands to `window` and to the context menu of `list` (a child of `window`).
 // `build` makes the list as it is shown (current site, filter and order) when a command
 // runs. The actions belong to `window`.
-ListExportActions AddListExportActions(QWidget& window, QWidget& list,
+ListExportActions addListExportActions(QWidget& window, QWidget& list,
                                        std::function<ListExportTable()> build);
 
 }  // namespace toolkit

@@ -56,7 +56,7 @@ PageGeometry geometryOf(const ListExportTable& table, QPrinter& printer) {
             page.columns.push_back(i);
         }
     }
-    const std::vector<std::size_t> widths = ColumnTextWidths(table);
+    const std::vector<std::size_t> widths = columnTextWidths(table);
     std::size_t total = 0;
     std::vector<std::size_t> shares;
     for (const std::size_t column : page.columns) {
@@ -130,17 +130,17 @@ void paintPage(QPainter& painter, const ListExportTable& table, const PageGeomet
 
 }  // namespace
 
-void SetUpListPrinter(QPrinter& printer) {
+void setUpListPrinter(QPrinter& printer) {
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                       QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
     printer.setDocName(QStringLiteral("list"));
 }
 
-int ListPageCount(const ListExportTable& table, QPrinter& printer) {
+int listPageCount(const ListExportTable& table, QPrinter& printer) {
     return pageCountOf(table, geometryOf(table, printer));
 }
 
-bool PrintList(const ListExportTable& table, QPrinter& printer) {
+bool printList(const ListExportTable& table, QPrinter& printer) {
     const PageGeometry page = geometryOf(table, printer);
     const int count = pageCountOf(table, page);
     int from = 1;
@@ -162,14 +162,14 @@ bool PrintList(const ListExportTable& table, QPrinter& printer) {
     return painter.end();
 }
 
-void PreviewList(const ListExportTable& table, QWidget* parent) {
+void previewList(const ListExportTable& table, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpListPrinter(printer);
+    setUpListPrinter(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("listPrintPreview"));
     dialog.setWindowTitle(toQString(cp1251("Печать списка")));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&table](QPrinter* target) { PrintList(table, *target); });
+                     [&table](QPrinter* target) { printList(table, *target); });
     dialog.exec();
 }
 

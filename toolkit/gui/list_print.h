@@ -11,17 +11,17 @@ class QWidget;
 namespace toolkit {
 
 // A4, portrait, 15 mm margins.
-void SetUpListPrinter(QPrinter& printer);
+void setUpListPrinter(QPrinter& printer);
 
 // The number of pages `table` takes on `printer`.
-int ListPageCount(const ListExportTable& table, QPrinter& printer);
+int listPageCount(const ListExportTable& table, QPrinter& printer);
 
 // Paints `table` onto `printer` (the pages of its page range, or all). False when the
 // printer cannot be painted on.
-bool PrintList(const ListExportTable& table, QPrinter& printer);
+bool printList(const ListExportTable& table, QPrinter& printer);
 
 // The print preview dialog over `table`, modal to `parent`; printing from it goes to the
 // printer or PDF file the user chooses. Returns when the dialog is closed.
-void PreviewList(const ListExportTable& table, QWidget* parent);
+void previewList(const ListExportTable& table, QWidget* parent);
 
 }  // namespace toolkit

@@ -48,13 +48,13 @@ class ShellEvents : public QObject {
 
 }  // namespace
 
-StartUpTrigger* SetUpMainWindow(QWidget& window, MainWindowShell shell) {
+StartUpTrigger* setUpMainWindow(QWidget& window, MainWindowShell shell) {
     window.setObjectName("fmMain");
     window.setWindowTitle(QString::fromUtf8(shell.title));
-    LetWindowGrow(&window, shell.list, shell.design, shell.rightFrom);
-    AddListExportActions(window, *shell.list, std::move(shell.listTable));
+    letWindowGrow(&window, shell.list, shell.design, shell.rightFrom);
+    addListExportActions(window, *shell.list, std::move(shell.listTable));
     new ShellEvents(window, std::move(shell.versionText), std::move(shell.closing));
-    CentreOnScreen(&window);
+    centreOnScreen(&window);
     return new StartUpTrigger(&window, std::move(shell.startUp));
 }
 

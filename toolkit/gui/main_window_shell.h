@@ -31,6 +31,6 @@ struct MainWindowShell {
 // Names the window "fmMain" and gives it its title. Call once every control stands at its
 // place in the design. The returned trigger belongs
 // to `window`; the start-up marks it done when it runs some other way.
-StartUpTrigger* SetUpMainWindow(QWidget& window, MainWindowShell shell);
+StartUpTrigger* setUpMainWindow(QWidget& window, MainWindowShell shell);
 
 }  // namespace toolkit

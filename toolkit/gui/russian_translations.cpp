@@ -7,7 +7,7 @@
 
 namespace toolkit {
 
-bool InstallRussianTranslations(QCoreApplication& application) {
+bool installRussianTranslations(QCoreApplication& application) {
     auto* translator = new QTranslator(&application);
     if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
                           QStringLiteral("_"),

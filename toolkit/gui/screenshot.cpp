@@ -16,7 +16,7 @@ namespace toolkit {
 namespace {
 
 // The button whose dialog is rendered, as taken from the arguments (the programs' entries
-// hand only the file on to RenderScreenshot).
+// hand only the file on to renderScreenshot).
 QString& dialogButton() {
     static QString button;
     return button;
@@ -80,13 +80,13 @@ bool renderDialogOf(QWidget& window, const QString& buttonName, const QString& f
 
 }  // namespace
 
-QString TakeScreenshotOption(std::vector<std::string>& arguments) {
+QString takeScreenshotOption(std::vector<std::string>& arguments) {
     const QString file = takeOption(arguments, "--screenshot");
     dialogButton() = takeOption(arguments, "--screenshot-dialog");
     return file;
 }
 
-int RenderScreenshot(QApplication& app, QWidget& window, const std::function<void()>& startUp,
+int renderScreenshot(QApplication& app, QWidget& window, const std::function<void()>& startUp,
                      const QString& file, const std::function<void()>& filled) {
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {

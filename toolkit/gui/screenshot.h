@@ -19,15 +19,15 @@ class QWidget;
 namespace toolkit {
 
 // Takes "--screenshot FILE" (and "--screenshot-dialog BUTTON") out of the arguments: the
-// file, or an empty text when absent. The button is kept for RenderScreenshot.
-QString TakeScreenshotOption(std::vector<std::string>& arguments);
+// file, or an empty text when absent. The button is kept for renderScreenshot.
+QString takeScreenshotOption(std::vector<std::string>& arguments);
 
 // Shows `window`, calls `startUp` (which runs the window's start-up unless showing it did),
 // calls `filled` once the events are processed, renders the window (or the dialog of the
 // button taken with the option) into the PNG `file` and prints the file's absolute path.
 // Modal dialogs that come up meanwhile are rejected, since nobody can answer them. Returns
 // the program's exit status.
-int RenderScreenshot(QApplication& app, QWidget& window, const std::function<void()>& startUp,
+int renderScreenshot(QApplication& app, QWidget& window, const std::function<void()>& startUp,
                      const QString& file, const std::function<void()>& filled = {});
 
 }  // namespace toolkit

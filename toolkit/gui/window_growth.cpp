@@ -70,7 +70,7 @@ class WindowGrowth : public QObject {
 
 }  // namespace
 
-void LetWindowGrow(QWidget* window, QWidget* list, QSize design, int rightFrom) {
+void letWindowGrow(QWidget* window, QWidget* list, QSize design, int rightFrom) {
     window->setMinimumSize(design);
     window->resize(design);
     new WindowGrowth(window, list, design, rightFrom);

@@ -12,6 +12,6 @@ namespace toolkit {
 // also move right with the right edge; the controls right of the list move right; the rest
 // stay where they are. The design size is the window's minimum. Call it once every control
 // stands at its place in the design.
-void LetWindowGrow(QWidget* window, QWidget* list, QSize design, int rightFrom);
+void letWindowGrow(QWidget* window, QWidget* list, QSize design, int rightFrom);
 
 }  // namespace toolkit

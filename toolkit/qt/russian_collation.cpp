@@ -13,7 +13,7 @@ namespace toolkit {
 namespace {
 
 // The UTF-16 character of each Windows-1251 byte, taken once from the code page routines.
-std::array<char16_t, 256> BuildCharacterTable() {
+std::array<char16_t, 256> buildCharacterTable() {
     std::array<char16_t, 256> table{};
     for (int byte = 0; byte < 256; ++byte) {
         const char32_t point = storage::text::cp1251ToCodePoint(static_cast<char>(byte));
@@ -23,7 +23,7 @@ std::array<char16_t, 256> BuildCharacterTable() {
 }
 
 // The collator of the process (the programs have one thread).
-const QCollator& RussianCollator() {
+const QCollator& russianCollator() {
     static const QCollator collator = [] {
         QCollator result(QLocale(QLocale::Russian, QLocale::Russia));
         result.setCaseSensitivity(Qt::CaseInsensitive);
@@ -34,8 +34,8 @@ const QCollator& RussianCollator() {
 }
 
 // A Windows-1251 text as the collator takes it.
-QString CollationText(std::string_view cp1251) {
-    static const std::array<char16_t, 256> table = BuildCharacterTable();
+QString collationText(std::string_view cp1251) {
+    static const std::array<char16_t, 256> table = buildCharacterTable();
     QString text(static_cast<qsizetype>(cp1251.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (std::size_t i = 0; i < cp1251.size(); ++i) {
@@ -46,8 +46,8 @@ QString CollationText(std::string_view cp1251) {
 
 }  // namespace
 
-int CompareRussian(std::string_view a, std::string_view b) {
-    return RussianCollator().compare(CollationText(a), CollationText(b));
+int compareRussian(std::string_view a, std::string_view b) {
+    return russianCollator().compare(collationText(a), collationText(b));
 }
 
 struct RussianSortKeys::Keys {
@@ -91,7 +91,7 @@ void RussianSortKeys::add(std::string_view cp1251) {
     if (!keys_) {
         keys_ = std::make_unique<Keys>();
     }
-    keys_->list.push_back(RussianCollator().sortKey(CollationText(cp1251)));
+    keys_->list.push_back(russianCollator().sortKey(collationText(cp1251)));
 }
 
 int RussianSortKeys::compare(std::size_t a, std::size_t b) const {
@@ -110,7 +110,7 @@ void RussianSortKeys::reorder(const std::vector<std::size_t>& order) {
     keys_->list = std::move(reordered);
 }
 
-std::vector<std::size_t> RussianOrder(const std::vector<std::string>& texts) {
+std::vector<std::size_t> russianOrder(const std::vector<std::string>& texts) {
     RussianSortKeys keys;
     keys.reserve(texts.size());
     for (const std::string& text : texts) {
@@ -128,8 +128,8 @@ std::vector<std::size_t> RussianOrder(const std::vector<std::string>& texts) {
     return order;
 }
 
-void SortRussian(std::vector<std::string>& texts) {
-    const std::vector<std::size_t> order = RussianOrder(texts);
+void sortRussian(std::vector<std::string>& texts) {
+    const std::vector<std::size_t> order = russianOrder(texts);
     std::vector<std::string> sorted;
     sorted.reserve(texts.size());
     for (std::size_t position : order) {

@@ -14,7 +14,7 @@
 namespace toolkit {
 
 // Negative, zero or positive as `a` sorts before, with or after `b`.
-int CompareRussian(std::string_view a, std::string_view b);
+int compareRussian(std::string_view a, std::string_view b);
 
 // The sort keys of a list of texts, by position: keys compare as their texts do.
 class RussianSortKeys {
@@ -47,9 +47,9 @@ class RussianSortKeys {
 // The positions of `texts` in ascending Russian order. Texts the collation finds equal keep
 // their byte order, and texts equal byte for byte keep their list order, so the order is
 // the same on every run.
-std::vector<std::size_t> RussianOrder(const std::vector<std::string>& texts);
+std::vector<std::size_t> russianOrder(const std::vector<std::string>& texts);
 
-// Sorts the texts in ascending Russian order (see RussianOrder).
-void SortRussian(std::vector<std::string>& texts);
+// Sorts the texts in ascending Russian order (see russianOrder).
+void sortRussian(std::vector<std::string>& texts);
 
 }  // namespace toolkit

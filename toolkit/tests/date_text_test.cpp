@@ -42,7 +42,7 @@ TEST(DateText, DateFromTextReadsValidDates) {
 }
 
 TEST(DateText, DateFromTextFallsBackToNewYearOnFormatErrors) {
-    const Date fallback{Today().year(), January, day(1)};
+    const Date fallback{today().year(), January, day(1)};
     const std::vector<std::string> texts = {
         "31.02.2011", "29.02.1900", "00.01.2012", "01.13.2012",  "01.01.0000", "1x.01.2012",
         "1.1.2012 ",  "01.01.201 ", "aa.bb.cccc", "01.1.2.2012", "01.01.-5",

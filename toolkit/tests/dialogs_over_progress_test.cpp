@@ -44,7 +44,7 @@ struct SeenOverProgress {
 
 class DialogsOverProgressTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { test_support::EnsureApplication("toolkit_gui_test"); }
+    static void SetUpTestSuite() { test_support::ensureApplication("toolkit_gui_test"); }
 
     void SetUp() override {
         main_.setWindowTitle(QStringLiteral("Справочник водных объектов"));
@@ -72,7 +72,7 @@ class DialogsOverProgressTest : public ::testing::Test {
     // Answers the next modal dialog with `answer` after looking at it and at the progress
     // box; `settle` lets a window manager give it the focus first.
     void answerNextDialog(SeenOverProgress& seen, std::function<void(QWidget*)> answer) {
-        test_support::WhenModalOpens([&seen, answer = std::move(answer)](QWidget* dialog) {
+        test_support::whenModalOpens([&seen, answer = std::move(answer)](QWidget* dialog) {
             ASSERT_NE(dialog, nullptr);
             // long enough for the delay of a progress box that was not yet up to pass
             QTest::qWait(kDelayMs * 3);
@@ -177,7 +177,7 @@ TEST_F(DialogsOverProgressTest, ProgressOfWorkThatCannotStopCannotBeClosed) {
 
 TEST_F(DialogsOverProgressTest, MessageIsTitledWithTheCaptionOfItsWindow) {
     QString title;
-    test_support::WhenModalOpens([&title](QWidget* dialog) {
+    test_support::whenModalOpens([&title](QWidget* dialog) {
         title = dialog->windowTitle();
         qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
     });
@@ -186,8 +186,8 @@ TEST_F(DialogsOverProgressTest, MessageIsTitledWithTheCaptionOfItsWindow) {
 }
 
 TEST(RussianTranslations, QtsOwnTextsComeInRussian) {
-    test_support::EnsureApplication("toolkit_gui_test");
-    ASSERT_TRUE(InstallRussianTranslations(*QApplication::instance()))
+    test_support::ensureApplication("toolkit_gui_test");
+    ASSERT_TRUE(installRussianTranslations(*QApplication::instance()))
         << "Qt's Russian translations are installed with the program's packages";
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));

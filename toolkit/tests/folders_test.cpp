@@ -17,23 +17,23 @@ TEST(Folders, WorkingDirectoryIsWindows1251WithoutTrailingSeparator) {
     std::filesystem::create_directories(folder);
     {
         test_support::WorkingFolder working(folder.string());
-        EXPECT_EQ(WorkingDirectory(), cp1251(folder.string()));
+        EXPECT_EQ(workingDirectory(), cp1251(folder.string()));
     }
     test_support::WorkingFolder root("/");
-    EXPECT_EQ(WorkingDirectory(), "");
+    EXPECT_EQ(workingDirectory(), "");
 }
 
 TEST(Folders, WithTrailingSeparator) {
-    EXPECT_EQ(WithTrailingSeparator("/data"), "/data/");
-    EXPECT_EQ(WithTrailingSeparator("/data/"), "/data/");
-    EXPECT_EQ(WithTrailingSeparator(""), "");
+    EXPECT_EQ(withTrailingSeparator("/data"), "/data/");
+    EXPECT_EQ(withTrailingSeparator("/data/"), "/data/");
+    EXPECT_EQ(withTrailingSeparator(""), "");
 }
 
 TEST(ProgramArguments, AreWindows1251WithoutTheProgramName) {
-    const char* argv[] = {"waterbook", "01.01.00.001,2", "Река", "漢"};
+    const char* argv[] = {"program", "01.01.00.001,2", "Река", "漢"};
     const std::vector<std::string> expected = {"01.01.00.001,2", cp1251("Река"), "?"};
-    EXPECT_EQ(ProgramArguments(4, argv), expected);
-    EXPECT_TRUE(ProgramArguments(1, argv).empty());
+    EXPECT_EQ(programArguments(4, argv), expected);
+    EXPECT_TRUE(programArguments(1, argv).empty());
 }
 
 }  // namespace

@@ -29,11 +29,11 @@
 namespace toolkit {
 namespace {
 
-using test_support::ReadListTable;
+using test_support::readListTable;
 using test_support::TempFolder;
 
 // A list of `rows` water bodies named "Река N" with codes keeping their leading zeros.
-ListExportTable RiverList(int rows) {
+ListExportTable riverList(int rows) {
     ListExportTable table;
     table.title = cp1251("08.01.03.003  Ока от г.Орел до г.Калуга");
     table.header = {cp1251("Код"), cp1251("Наименование"), cp1251("Местоположение")};
@@ -46,8 +46,8 @@ ListExportTable RiverList(int rows) {
     return table;
 }
 
-std::string CommandOutput(const std::string& command) {
-    return test_support::RunCommand(command).output;
+std::string commandOutput(const std::string& command) {
+    return test_support::runCommand(command).output;
 }
 
 class ListExportGuiTest : public ::testing::Test {
@@ -81,17 +81,17 @@ class ListExportGuiTest : public ::testing::Test {
 TEST_F(ListExportGuiTest, PrintedPdfHoldsTitleNamesAndPageNumbers) {
     TempFolder folder;
     const std::string pdf = folder.path() + "/list.pdf";
-    const ListExportTable table = RiverList(130);
+    const ListExportTable table = riverList(130);
     QPrinter printer(QPrinter::HighResolution);
-    SetUpListPrinter(printer);
+    setUpListPrinter(printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
-    const int pages = ListPageCount(table, printer);
+    const int pages = listPageCount(table, printer);
     ASSERT_GE(pages, 2) << "130 rows fit on one A4 page";
-    ASSERT_TRUE(PrintList(table, printer));
+    ASSERT_TRUE(printList(table, printer));
 
-    EXPECT_NE(CommandOutput("pdfinfo '" + pdf + "'").find("A4"), std::string::npos);
-    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(commandOutput("pdfinfo '" + pdf + "'").find("A4"), std::string::npos);
+    const std::string text = commandOutput("pdftotext -layout '" + pdf + "' -");
     const std::string total = " из " + std::to_string(pages);
     for (const std::string& expected :
          {std::string("Ока от г.Орел до г.Калуга"), std::string("Наименование"),
@@ -118,9 +118,9 @@ TEST_F(ListExportGuiTest, ShortcutsAndContextMenuSaveAndPreviewTheListAsShown) {
     auto* list = new QListView(&window);
     int rowsShown = 3;
     int builds = 0;
-    const ListExportActions actions = AddListExportActions(*list->parentWidget(), *list, [&] {
+    const ListExportActions actions = addListExportActions(*list->parentWidget(), *list, [&] {
         ++builds;
-        return RiverList(rowsShown);
+        return riverList(rowsShown);
     });
     window.show();
     QApplication::setActiveWindow(&window);
@@ -145,7 +145,7 @@ TEST_F(ListExportGuiTest, ShortcutsAndContextMenuSaveAndPreviewTheListAsShown) {
     });
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(builds, 1);
-    EXPECT_EQ(ReadListTable(csv),
+    EXPECT_EQ(readListTable(csv),
               "Код\tНаименование\tМестоположение\n"
               "00000000000000000000001\tРека 1\tнигде\n"
               "00000000000000000000002\tРека 2\tнигде\n");
@@ -161,14 +161,14 @@ TEST_F(ListExportGuiTest, ShortcutsAndContextMenuSaveAndPreviewTheListAsShown) {
     });
     rowsShown = 5;
     actions.save->trigger();
-    EXPECT_EQ(ReadListTable(csv).find("Река 5"), std::string::npos) << "replaced after No";
+    EXPECT_EQ(readListTable(csv).find("Река 5"), std::string::npos) << "replaced after No";
     whenModalOpens([&](QWidget* modal) {
         qobject_cast<QFileDialog*>(modal)->selectFile(
             QString::fromStdString(folder.path() + "/book"));
         static_cast<QDialog*>(modal)->accept();
     });
     actions.save->trigger();
-    EXPECT_NE(ReadListTable(folder.path() + "/book.xlsx").find("Река 5\tнигде"), std::string::npos);
+    EXPECT_NE(readListTable(folder.path() + "/book.xlsx").find("Река 5\tнигде"), std::string::npos);
 
     // Ctrl+P: the print preview of the list as shown.
     int previewPages = 0;

@@ -19,12 +19,12 @@
 namespace toolkit {
 namespace {
 
-using test_support::ReadListTable;
+using test_support::readListTable;
 using test_support::TempFolder;
 
 // Cells a spreadsheet or a naive writer would spoil: leading zeros, numbers with a point,
 // Cyrillic, the separator, quotes, line breaks, empty cells, a formula.
-ListExportTable TrickyTable() {
+ListExportTable trickyTable() {
     ListExportTable table;
     table.title = cp1251("Участок 08.01.03.003");
     table.header = {cp1251("Код"), cp1251("Наименование"), cp1251("Код ГВК")};
@@ -37,7 +37,7 @@ ListExportTable TrickyTable() {
     return table;
 }
 
-// What the readers print for TrickyTable.
+// What the readers print for trickyTable.
 const char* const kTrickyLines =
     "Код\tНаименование\tКод ГВК\n"
     "0801030032100000010\tр.Ока\t000123\n"
@@ -49,12 +49,12 @@ TEST(ListExport, CsvAndXlsxReadBackCellForCell) {
     TempFolder folder;
     const std::string csv = folder.path() + "/list.csv";
     const std::string xlsx = folder.path() + "/list.xlsx";
-    WriteListCsv(TrickyTable(), csv);
-    WriteListXlsx(TrickyTable(), xlsx);
+    writeListCsv(trickyTable(), csv);
+    writeListXlsx(trickyTable(), xlsx);
 
-    EXPECT_EQ(ReadListTable(csv), kTrickyLines);
+    EXPECT_EQ(readListTable(csv), kTrickyLines);
     // Widths: the widest cell plus two, at least six characters.
-    EXPECT_EQ(ReadListTable(xlsx), std::string(kTrickyLines) + "widths:21 17 9\n");
+    EXPECT_EQ(readListTable(xlsx), std::string(kTrickyLines) + "widths:21 17 9\n");
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "list.csv" || name == "list.xlsx") << "left behind: " << name;
@@ -65,7 +65,7 @@ TEST(ListExport, CsvBytesAreUtf8WithBomSemicolonsAndCrLf) {
     ListExportTable table;
     table.header = {"A", "B"};
     table.rows = {{cp1251("Ё"), "x\"y"}};
-    EXPECT_EQ(ListCsvText(table),
+    EXPECT_EQ(listCsvText(table),
               "\xEF\xBB\xBF"
               "A;B\r\n\xD0\x81;\"x\"\"y\"\r\n");
 }
@@ -83,14 +83,14 @@ TEST(ListExport, ReplacesAnExistingFileAndReportsProgressToTheEnd) {
         std::vector<int> reported;
         const ExportProgress progress = [&](int percent) { reported.push_back(percent); };
         if (name.ends_with(".csv")) {
-            WriteListCsv(table, path, progress);
+            writeListCsv(table, path, progress);
         } else {
-            WriteListXlsx(table, path, progress);
+            writeListXlsx(table, path, progress);
         }
         ASSERT_FALSE(reported.empty()) << name;
         EXPECT_EQ(reported.back(), 100) << name;
         EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end())) << name;
-        const std::string back = ReadListTable(path);
+        const std::string back = readListTable(path);
         EXPECT_NE(back.find("N\n0\n1\n"), std::string::npos) << name;
         EXPECT_NE(back.find("\n249\n"), std::string::npos) << name;
     }
@@ -102,9 +102,9 @@ TEST(ListExport, AnUnwritableTargetRaisesAnErrorNamingTheFile) {
     for (const std::string extension : {".csv", ".xlsx"}) {
         try {
             if (extension == ".csv") {
-                WriteListCsv(TrickyTable(), missing + extension);
+                writeListCsv(trickyTable(), missing + extension);
             } else {
-                WriteListXlsx(TrickyTable(), missing + extension);
+                writeListXlsx(trickyTable(), missing + extension);
             }
             ADD_FAILURE() << extension << ": no error";
         } catch (const std::runtime_error& error) {
@@ -142,9 +142,9 @@ TEST(SaveList, ChoiceAndReplaceDecideWhetherAndWhereTheListGoes) {
             ui.answerConfirmation(*c.replace);
         }
         int builds = 0;
-        const bool saved = SaveList([&] {
+        const bool saved = saveList([&] {
             ++builds;
-            return TrickyTable();
+            return trickyTable();
         });
         EXPECT_EQ(saved, c.saved) << c.name;
         EXPECT_EQ(builds, c.saved ? 1 : 0) << c.name;
@@ -152,7 +152,7 @@ TEST(SaveList, ChoiceAndReplaceDecideWhetherAndWhereTheListGoes) {
         ASSERT_EQ(ui.fileRequests().size(), 1u) << c.name;
         EXPECT_EQ(ui.fileRequests()[0].kind, FileRequest::Kind::NewFile) << c.name;
         if (!c.written.empty()) {
-            EXPECT_EQ(ReadListTable(c.written).rfind("Код\tНаименование", 0), 0u) << c.name;
+            EXPECT_EQ(readListTable(c.written).rfind("Код\tНаименование", 0), 0u) << c.name;
             EXPECT_EQ(ui.progress().back().percent, 100) << c.name;
         }
         if (!c.saved && c.replace) {

@@ -19,7 +19,7 @@ struct CommandResult {
     int status;
 };
 
-inline CommandResult RunCommand(const std::string& command) {
+inline CommandResult runCommand(const std::string& command) {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) {
         throw std::runtime_error("cannot run " + command);
@@ -34,8 +34,8 @@ inline CommandResult RunCommand(const std::string& command) {
     return result;
 }
 
-inline std::string ReadListTable(const std::string& path) {
-    const CommandResult result = RunCommand(
+inline std::string readListTable(const std::string& path) {
+    const CommandResult result = runCommand(
         "/usr/bin/python3 '" WD_SOURCE_DIR "/toolkit/tests/read_list_table.py' '" + path + "'");
     if (result.status != 0) {
         throw std::runtime_error("the reader failed on " + path + ": " + result.output);
@@ -43,10 +43,10 @@ inline std::string ReadListTable(const std::string& path) {
     return result.output;
 }
 
-// The first two cells of each line ReadListTable gives, still separated by a tab.
-inline std::vector<std::string> ReadListFirstTwoCells(const std::string& path) {
+// The first two cells of each line readListTable gives, still separated by a tab.
+inline std::vector<std::string> readListFirstTwoCells(const std::string& path) {
     std::vector<std::string> lines;
-    std::istringstream table(ReadListTable(path));
+    std::istringstream table(readListTable(path));
     for (std::string line; std::getline(table, line);) {
         lines.push_back(line.substr(0, line.find('\t', line.find('\t') + 1)));
     }

@@ -10,7 +10,7 @@ namespace toolkit::test_support {
 
 // One application for the whole test program, on the platform the test environment
 // selects (offscreen unless told otherwise; never a real display by accident).
-inline void EnsureApplication(const char* programName) {
+inline void ensureApplication(const char* programName) {
     if (QApplication::instance() != nullptr) {
         return;
     }
@@ -24,11 +24,11 @@ inline void EnsureApplication(const char* programName) {
 }
 
 // Runs `answer` on the next modal window that opens, from the event loop of that window.
-inline void WhenModalOpens(std::function<void(QWidget*)> answer, int triesLeft = 200) {
+inline void whenModalOpens(std::function<void(QWidget*)> answer, int triesLeft = 200) {
     QTimer::singleShot(10, [answer = std::move(answer), triesLeft]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr && triesLeft > 0) {
-            WhenModalOpens(std::move(answer), triesLeft - 1);
+            whenModalOpens(std::move(answer), triesLeft - 1);
             return;
         }
         answer(modal);

@@ -26,10 +26,10 @@ namespace {
 // environment selects.
 class QtUiServicesTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { test_support::EnsureApplication("toolkit_gui_test"); }
+    static void SetUpTestSuite() { test_support::ensureApplication("toolkit_gui_test"); }
 
     static void whenModalOpens(std::function<void(QWidget*)> answer) {
-        test_support::WhenModalOpens(std::move(answer));
+        test_support::whenModalOpens(std::move(answer));
     }
 
     static void clickButton(QWidget* modal, QMessageBox::StandardButton which) {

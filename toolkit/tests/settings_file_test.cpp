@@ -70,12 +70,12 @@ TEST_F(SettingsFileTest, EveryWriteIsOnDiskAtOnceAndKeepsTheRest) {
 }
 
 TEST_F(SettingsFileTest, FindsAndRewritesTheFileWhateverTheCaseOfItsName) {
-    putBytes("WATERBOOK.INI", "[SAVE]\r\nBVU=3\r\n");
-    SettingsFile settings(path("waterbook.ini"));
+    putBytes("PROGRAM.INI", "[SAVE]\r\nBVU=3\r\n");
+    SettingsFile settings(path("program.ini"));
     EXPECT_TRUE(settings.exists());
     EXPECT_FALSE(settings.createIfMissing({{"SAVE", "BVU", "0"}}));
     settings.write("SAVE", "OVR", "4");
-    EXPECT_EQ(bytesOf("WATERBOOK.INI"), "[SAVE]\r\nBVU=3\r\nOVR=4\r\n");
+    EXPECT_EQ(bytesOf("PROGRAM.INI"), "[SAVE]\r\nBVU=3\r\nOVR=4\r\n");
     EXPECT_EQ(filesInFolder(), 1u);
 }
 

@@ -156,9 +156,9 @@ TEST_F(TableMaintenance, BuildTagRemovesTagsAndReportsBadOnes) {
 TEST_F(TableMaintenance, BuildTagShowsTheProgramsMissingTagMessage) {
     const std::string path = codeTable({{"1", "a"}});
     BuildTag(path, "BYKOD", "KOD", 0);
-    SetMissingTagMessage(cp1251("DB08 Неверный индекс: "));
+    setMissingTagMessage(cp1251("DB08 Неверный индекс: "));
     BuildTag(path, "NOPE", "", 0);
-    SetMissingTagMessage(cp1251("DB08 Неверный индех: "));
+    setMissingTagMessage(cp1251("DB08 Неверный индех: "));
     EXPECT_EQ(
         ui_.messages(),
         (std::vector<RecordedMessage>{{MessageKind::Info, cp1251("DB08 Неверный индекс: NOPE")}}));

@@ -34,7 +34,7 @@ class Pack : public ::testing::Test {
   protected:
     void SetUp() override {
         path_ = folder_.path() + "/WATER.DBF";
-        index_ = IndexFileName(path_);
+        index_ = indexFileName(path_);
     }
 
     // Every row, both tags, an index that agrees with the table, no work file: what a
@@ -181,7 +181,7 @@ TEST_F(Pack, WorkFilesOfARunningPackOrAnotherTableStay) {
         ASSERT_TRUE(running.opened());
         // an index copy of another table whose pack died between its two renames
         makeWaterTable(other, 10);
-        fs::copy_file(IndexFileName(other), folder_.path() + "/_pk030303030.mdx");
+        fs::copy_file(indexFileName(other), folder_.path() + "/_pk030303030.mdx");
         expectRowsAndTags(rows);
         EXPECT_EQ(workFiles(folder_.path()),
                   (std::vector<std::string>{"_pk020202020.dbf", "_pk030303030.mdx"}));

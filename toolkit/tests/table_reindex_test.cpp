@@ -39,9 +39,9 @@ std::string bytesOf(const std::string& path) {
 // The first `count` IDs in the order of `tag`.
 std::vector<std::string> firstInTag(const std::string& path, const std::string& tag, int count) {
     std::vector<std::string> ids;
-    auto table = DataSetFor(path, false);
+    auto table = dataSetFor(path, false);
     table->Open();
-    table->OpenIndex(IndexFileList(IndexFileName(path)), tag);
+    table->OpenIndex(indexFileList(indexFileName(path)), tag);
     for (table->First(); !table->Eof() && static_cast<int>(ids.size()) < count; table->Next()) {
         ids.push_back(table->FindField("ID")->AsString());
     }
@@ -53,7 +53,7 @@ class Reindex : public ::testing::Test {
   protected:
     void SetUp() override {
         path_ = folder_.path() + "/WATER.DBF";
-        index_ = IndexFileName(path_);
+        index_ = indexFileName(path_);
         saved_ = folder_.path() + "/saved";
     }
 
@@ -131,7 +131,7 @@ TEST_F(Reindex, RebuildOfEveryTagKilledAtRandomMomentsKeepsEveryTag) {
         [&](const std::string& when) { expectIntact(rows, when); }, [&] { restore(); });
 }
 
-// waterbook's and partybook's "Переиндексация": BuildTag of tag IND, in a process of its own.
+// The settings dialog's "Переиндексация": BuildTag of tag IND, in a process of its own.
 TEST_F(Reindex, TagBuildKilledAtRandomMomentsKeepsEveryTag) {
     const auto rows = makeWaterTable(path_, fromEnvironment("WD_REINDEX_ROWS", 30000));
     save();

@@ -52,9 +52,9 @@ class Restructure : public ::testing::Test {
   protected:
     void SetUp() override {
         path_ = folder_.path() + "/WATER.DBF";
-        files_ = RestructureFilesOf(path_);
+        files_ = restructureFilesOf(path_);
     }
-    void TearDown() override { SetRestructureHook(nullptr); }
+    void TearDown() override { setRestructureHook(nullptr); }
 
     bool restructure() {
         std::string list = kNewFields;
@@ -163,13 +163,13 @@ TEST_F(Restructure, InjectedFailureAtEveryStepLosesNoRow) {
         RecordingUi ui;
         ScopedUi scoped(ui);
         int copied = 0;
-        SetRestructureHook([&](RestructureStep s) {
+        setRestructureHook([&](RestructureStep s) {
             if (s == failing && (s != RestructureStep::CopyRow || ++copied == 20)) {
                 throw storage::DbfError(storage::DbfErrorKind::Io, "injected failure");
             }
         });
         const bool first = restructure();
-        SetRestructureHook(nullptr);
+        setRestructureHook(nullptr);
         expectRowsKept(rows, when);
         if (!first) {
             EXPECT_FALSE(ui.messages().empty()) << when << ": a failure is reported";
@@ -188,7 +188,7 @@ TEST_F(Restructure, KillAtEveryStepLosesNoRow) {
         const auto rows = makeWaterTable(path_, 40);
         const pid_t child = table_test::startChild([&] {
             int copied = 0;
-            SetRestructureHook([&](RestructureStep s) {
+            setRestructureHook([&](RestructureStep s) {
                 if (s == killing && (s != RestructureStep::CopyRow || ++copied == 20)) {
                     ::raise(SIGKILL);
                 }

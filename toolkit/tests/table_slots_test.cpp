@@ -57,7 +57,7 @@ TEST_F(TableSlots, NameWithoutExtensionGetsDbf) {
     ASSERT_TRUE(MaintainTable(1, folder_.path() + "/svogvr.dbf", fields, "", "", true, false));
     SelectSlot(1);
     EXPECT_TRUE(OpenTable("  " + folder_.path() + "/svogvr ", ""));
-    EXPECT_EQ(SlotTable(1)->TablePath(), folder_.path() + "/svogvr.dbf");
+    EXPECT_EQ(slotTable(1)->TablePath(), folder_.path() + "/svogvr.dbf");
     std::filesystem::rename(folder_.path() + "/svogvr.dbf", folder_.path() + "/svogvr.tab");
     EXPECT_TRUE(OpenTable(folder_.path() + "/svogvr.tab", ""));  // three-letter extension kept
     EXPECT_TRUE(messages().empty());
@@ -76,11 +76,11 @@ TEST_F(TableSlots, CodePageByteDecidesTranslation) {
         table_test::setHeaderByte(path, 29, c.byte29);
         SelectSlot(2);
         ASSERT_TRUE(OpenTable(path, "")) << int{c.byte29};
-        EXPECT_EQ(SlotTranslates(2), c.translate) << int{c.byte29};
-        EXPECT_EQ(SlotTable(2)->TranslateASCII(), c.translate) << int{c.byte29};
+        EXPECT_EQ(slotTranslates(2), c.translate) << int{c.byte29};
+        EXPECT_EQ(slotTable(2)->TranslateASCII(), c.translate) << int{c.byte29};
         SelectSlot(3);
         SelectSlot(2);  // selecting again sets the flag from the slot
-        EXPECT_EQ(SlotTable(2)->TranslateASCII(), c.translate) << int{c.byte29};
+        EXPECT_EQ(slotTable(2)->TranslateASCII(), c.translate) << int{c.byte29};
     }
 }
 
@@ -91,10 +91,10 @@ TEST_F(TableSlots, NumberedFailures) {
     SelectSlot(4);
     EXPECT_FALSE(OpenTable(folder_.path() + "/NONE", ""));
     EXPECT_FALSE(OpenTable(path, "NOPE"));
-    EXPECT_TRUE(SlotTable(4)->Active()) << "DB05 leaves the table open";
+    EXPECT_TRUE(slotTable(4)->Active()) << "DB05 leaves the table open";
     std::filesystem::remove(folder_.path() + "/INN.mdx");
     EXPECT_FALSE(OpenTable(path, "IND"));
-    EXPECT_TRUE(SlotTable(4)->Active()) << "DB04 leaves the table open";
+    EXPECT_TRUE(slotTable(4)->Active()) << "DB04 leaves the table open";
     EXPECT_TRUE(OpenTable(path, "")) << "no tag, no index: natural order";
     SelectSlot(5);
     EXPECT_TRUE(CloseTable()) << "an empty slot: nothing to close, no message";
@@ -110,7 +110,7 @@ TEST_F(TableSlots, NumberedFailures) {
 
 TEST_F(TableSlots, OpenFailsWhileTheTableIsHeldExclusively) {
     const std::string path = innTable({"1"}, false);
-    auto holder = DataSetFor(path, true);
+    auto holder = dataSetFor(path, true);
     holder->Open();
     SelectSlot(3);
     EXPECT_FALSE(OpenTable(path, "IND"));

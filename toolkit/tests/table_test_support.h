@@ -52,7 +52,7 @@ inline void setHeaderByte(const std::string& path, std::size_t offset, std::uint
 inline std::vector<std::string> rowsOf(const std::string& path,
                                        const std::vector<std::string>& fields) {
     std::vector<std::string> rows;
-    auto table = DataSetFor(path, false);
+    auto table = dataSetFor(path, false);
     table->SetTranslateASCII(false);
     try {
         table->Open();
@@ -87,7 +87,7 @@ inline void closeAllSlots() {
     ScopedUi scoped(quiet);
     for (int n = 1; n <= kTableSlots; ++n) {
         SelectSlot(n);
-        if (SlotTable(n) != nullptr) {
+        if (slotTable(n) != nullptr) {
             CloseTable();
         }
     }
@@ -129,7 +129,7 @@ class TableHolder {
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(done[1]);
-            auto table = DataSetFor(path, false);
+            auto table = dataSetFor(path, false);
             char answer = 'y';
             try {
                 table->Open();

@@ -16,8 +16,8 @@ TEST(Utf16Text, EveryWindows1251CharacterGoesThereAndBack) {
             all += static_cast<char>(byte);
         }
     }
-    EXPECT_EQ(Utf16ToCp1251(Cp1251ToUtf16(all)), all);
-    EXPECT_EQ(Cp1251ToUtf16(cp1251("Водоём №5 «Ёж»")), u"Водоём №5 «Ёж»");
+    EXPECT_EQ(utf16ToCp1251(cp1251ToUtf16(all)), all);
+    EXPECT_EQ(cp1251ToUtf16(cp1251("Водоём №5 «Ёж»")), u"Водоём №5 «Ёж»");
 }
 
 TEST(Utf16Text, CharactersWithoutEquivalentBecomeQuestionMarks) {
@@ -32,9 +32,9 @@ TEST(Utf16Text, CharactersWithoutEquivalentBecomeQuestionMarks) {
         {std::u16string{u'q', char16_t(0xD83D)}, "q?"},         // a high one at the end
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Utf16ToCp1251(c.in), c.out);
+        EXPECT_EQ(utf16ToCp1251(c.in), c.out);
     }
-    EXPECT_EQ(Utf16ToCp1251(u"Ошибка: Ж"), cp1251("Ошибка: Ж"));
+    EXPECT_EQ(utf16ToCp1251(u"Ошибка: Ж"), cp1251("Ошибка: Ж"));
 }
 
 }  // namespace

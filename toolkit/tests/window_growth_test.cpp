@@ -22,20 +22,20 @@ constexpr QSize kDesign(400, 300);
 // and buttons from x = 220 on keep to the right edge.
 struct Form {
     QWidget window;
-    QLabel* details = MakeCaption(&window, "details", 8, 8, 380, "details");
-    QListView* list = MakeWidget<QListView>(&window, "list", 0, 40, 400, 190);
-    QWidget* search = MakeWidget<QWidget>(&window, "search", 4, 236, 120, 21);
-    QPushButton* find = MakeButton(&window, "find", "Найти", 130, 236, 70, 25);
-    QWidget* order = MakeWidget<QWidget>(&window, "order", 220, 238, 170, 17);
-    QPushButton* settings = MakeButton(&window, "settings", "...", 4, 266, 30, 30);
-    QPushButton* choose = MakeButton(&window, "choose", "Выбрать", 220, 266, 80, 30);
-    QPushButton* leave = MakeButton(&window, "leave", "Выход", 310, 266, 80, 30);
+    QLabel* details = makeCaption(&window, "details", 8, 8, 380, "details");
+    QListView* list = makeWidget<QListView>(&window, "list", 0, 40, 400, 190);
+    QWidget* search = makeWidget<QWidget>(&window, "search", 4, 236, 120, 21);
+    QPushButton* find = makeButton(&window, "find", "Найти", 130, 236, 70, 25);
+    QWidget* order = makeWidget<QWidget>(&window, "order", 220, 238, 170, 17);
+    QPushButton* settings = makeButton(&window, "settings", "...", 4, 266, 30, 30);
+    QPushButton* choose = makeButton(&window, "choose", "Выбрать", 220, 266, 80, 30);
+    QPushButton* leave = makeButton(&window, "leave", "Выход", 310, 266, 80, 30);
 
-    Form() { LetWindowGrow(&window, list, kDesign, 220); }
+    Form() { letWindowGrow(&window, list, kDesign, 220); }
 };
 
 TEST(WindowGrowthTest, TheListTakesTheSpaceAndTheControlsKeepTheirEdgesAndOrder) {
-    test_support::EnsureApplication("window_growth_test");
+    test_support::ensureApplication("window_growth_test");
     const struct {
         const char* name;
         QSize asked;
@@ -77,7 +77,7 @@ TEST(WindowGrowthTest, TheListTakesTheSpaceAndTheControlsKeepTheirEdgesAndOrder)
 }
 
 TEST(WindowGrowthTest, MaximizedAndBackToTheDesign) {
-    test_support::EnsureApplication("window_growth_test");
+    test_support::ensureApplication("window_growth_test");
     Form form;
     EXPECT_EQ(form.window.minimumSize(), kDesign);
     form.window.showMaximized();

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string path =
-        toolkit::WithTrailingSeparator(storage::text::utf8ToCp1251(folder.string()));
+        toolkit::withTrailingSeparator(storage::text::utf8ToCp1251(folder.string()));
     try {
         if (!partybook::demo::writeDirectory(path, partybook::demo::syntheticUsers(count))) {
             return 1;

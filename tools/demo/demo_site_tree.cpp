@@ -84,7 +84,7 @@ std::vector<std::string> SiteTreeLines(const std::map<std::string, std::string>&
         lines.push_back(Line(code, name));
     }
     lines.push_back(cp1251("00  Моря и океаны"));
-    for (const std::vector<std::string>& sea : waterbook::SeaAndOceanRecords()) {
+    for (const std::vector<std::string>& sea : waterbook::seaAndOceanRecords()) {
         std::string line = "\t";  // the seas are sites right under their group
         line.append(SiteCodeOf(sea[0])).append("  ").append(sea[2]);
         lines.push_back(std::move(line));

@@ -48,7 +48,7 @@ int WriteWaterBodies(const std::string& folder, const std::vector<CsvRow>& objec
             true);
         ++count;
     }
-    for (const std::vector<std::string>& sea : waterbook::SeaAndOceanRecords()) {
+    for (const std::vector<std::string>& sea : waterbook::seaAndOceanRecords()) {
         toolkit::AppendRow(sea, true);
         ++count;
     }

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        toolkit::SetDecimalSeparator('.');
+        toolkit::setDecimalSeparator('.');
         const std::string data = std::string(argv[1]) + "/";
         std::filesystem::create_directories(argv[2]);
         const std::string out = storage::text::utf8ToCp1251(argv[2]) + "/";

@@ -4,7 +4,7 @@
 
 namespace waterbook {
 
-std::string CentralConnectionString(const toolkit::SettingsFile& settings,
+std::string centralConnectionString(const toolkit::SettingsFile& settings,
                                     const CentralServer& server) {
     const std::string connect = settings.read(kSqlSection, "CONNECT", "");
     if (!toolkit::TrimText(connect).empty()) {

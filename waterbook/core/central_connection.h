@@ -18,7 +18,7 @@ namespace waterbook {
 
 inline constexpr const char* kSqlSection = "SQL";
 
-std::string CentralConnectionString(const toolkit::SettingsFile& settings,
+std::string centralConnectionString(const toolkit::SettingsFile& settings,
                                     const CentralServer& server);
 
 }  // namespace waterbook

@@ -16,20 +16,20 @@ namespace {
 
 constexpr SQLULEN kLoginTimeoutSeconds = 30;
 
-std::string FromUtf16(const SQLWCHAR* text, std::size_t length) {
-    return toolkit::Utf16ToCp1251(std::u16string(text, text + length));
+std::string fromUtf16(const SQLWCHAR* text, std::size_t length) {
+    return toolkit::utf16ToCp1251(std::u16string(text, text + length));
 }
 
 // The text ended by a zero, as the wide calls take it.
-std::vector<SQLWCHAR> ToUtf16(const std::string& cp1251Text) {
-    const std::u16string value = toolkit::Cp1251ToUtf16(cp1251Text);
+std::vector<SQLWCHAR> toUtf16(const std::string& cp1251Text) {
+    const std::u16string value = toolkit::cp1251ToUtf16(cp1251Text);
     std::vector<SQLWCHAR> result(value.begin(), value.end());
     result.push_back(0);
     return result;
 }
 
 // The diagnostic records of a handle, one a line.
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     std::string result;
     for (SQLSMALLINT record = 1; record <= 20; ++record) {
         std::array<SQLWCHAR, 6> state{};
@@ -46,14 +46,14 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         if (!result.empty()) {
             result += "\r\n";
         }
-        result += FromUtf16(message.data(), shown);
+        result += fromUtf16(message.data(), shown);
     }
     return result.empty() ? toolkit::cp1251("Ошибка драйвера ODBC") : result;
 }
 
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
+void checkResult(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
     if (!SQL_SUCCEEDED(rc)) {
-        throw CentralDatabaseError(Diagnostics(type, handle));
+        throw CentralDatabaseError(diagnostics(type, handle));
     }
 }
 
@@ -97,15 +97,15 @@ struct CentralQuery::Handles {
 
     void findColumns() {
         SQLSMALLINT count = 0;
-        Check(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt);
+        checkResult(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt);
         std::vector<std::string> names;
         for (SQLUSMALLINT n = 1; n <= count; ++n) {
             std::array<SQLWCHAR, 256> name{};
             SQLSMALLINT length = 0;
-            Check(SQLDescribeColW(stmt, n, name.data(), name.size(), &length, nullptr, nullptr,
-                                  nullptr, nullptr),
-                  SQL_HANDLE_STMT, stmt);
-            names.push_back(FromUtf16(
+            checkResult(SQLDescribeColW(stmt, n, name.data(), name.size(), &length, nullptr,
+                                        nullptr, nullptr, nullptr),
+                        SQL_HANDLE_STMT, stmt);
+            names.push_back(fromUtf16(
                 name.data(),
                 std::min<std::size_t>(static_cast<std::size_t>(length), name.size() - 1)));
         }
@@ -125,7 +125,7 @@ struct CentralQuery::Handles {
             if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) {
                 break;
             }
-            Check(rc, SQL_HANDLE_STMT, stmt);
+            checkResult(rc, SQL_HANDLE_STMT, stmt);
             const std::size_t room = buffer.size() - 1;
             const std::size_t got =
                 indicator == SQL_NO_TOTAL || indicator / static_cast<SQLLEN>(sizeof(SQLWCHAR)) >
@@ -137,15 +137,15 @@ struct CentralQuery::Handles {
                 break;
             }
         }
-        return FromUtf16(value.data(), value.size());
+        return fromUtf16(value.data(), value.size());
     }
 
     // A number column of the current row; NULL gives 0.
     double number(SQLUSMALLINT n) const {
         double value = 0;
         SQLLEN indicator = 0;
-        Check(SQLGetData(stmt, n, SQL_C_DOUBLE, &value, sizeof value, &indicator), SQL_HANDLE_STMT,
-              stmt);
+        checkResult(SQLGetData(stmt, n, SQL_C_DOUBLE, &value, sizeof value, &indicator),
+                    SQL_HANDLE_STMT, stmt);
         return indicator == SQL_NULL_DATA ? 0 : value;
     }
 };
@@ -156,20 +156,20 @@ CentralQuery::CentralQuery(const std::string& connectionString, const std::strin
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env))) {
         throw CentralDatabaseError(toolkit::cp1251("Нет менеджера драйверов ODBC"));
     }
-    Check(
+    checkResult(
         SQLSetEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
         SQL_HANDLE_ENV, h.env);
-    Check(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc), SQL_HANDLE_ENV, h.env);
+    checkResult(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc), SQL_HANDLE_ENV, h.env);
     SQLSetConnectAttr(h.dbc, SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-    std::vector<SQLWCHAR> connect = ToUtf16(connectionString);
-    Check(SQLDriverConnectW(h.dbc, nullptr, connect.data(), SQL_NTS, nullptr, 0, nullptr,
-                            SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, h.dbc);
+    std::vector<SQLWCHAR> connect = toUtf16(connectionString);
+    checkResult(SQLDriverConnectW(h.dbc, nullptr, connect.data(), SQL_NTS, nullptr, 0, nullptr,
+                                  SQL_DRIVER_NOPROMPT),
+                SQL_HANDLE_DBC, h.dbc);
     h.connected = true;
-    Check(SQLAllocHandle(SQL_HANDLE_STMT, h.dbc, &h.stmt), SQL_HANDLE_DBC, h.dbc);
-    std::vector<SQLWCHAR> text = ToUtf16(statement);
-    Check(SQLExecDirectW(h.stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, h.stmt);
+    checkResult(SQLAllocHandle(SQL_HANDLE_STMT, h.dbc, &h.stmt), SQL_HANDLE_DBC, h.dbc);
+    std::vector<SQLWCHAR> text = toUtf16(statement);
+    checkResult(SQLExecDirectW(h.stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, h.stmt);
     h.findColumns();
 }
 
@@ -181,7 +181,7 @@ bool CentralQuery::next(CentralRow& row) {
     if (rc == SQL_NO_DATA) {
         return false;
     }
-    Check(rc, SQL_HANDLE_STMT, h.stmt);
+    checkResult(rc, SQL_HANDLE_STMT, h.stmt);
     // SQLGetData in ascending column order works with every driver.
     std::array<std::pair<SQLUSMALLINT, int>, 8> order{{{h.columns.id, 0},
                                                        {h.columns.cipher, 1},

@@ -10,13 +10,13 @@ constexpr std::size_t kNameWindow = 50;
 
 }  // namespace
 
-const std::string& CategoryList() {
+const std::string& categoryList() {
     static const std::string list =
         toolkit::cp1251("1,Естественный;2,Искусственные;3,Модифицированный;");
     return list;
 }
 
-const std::string& TypeList() {
+const std::string& typeList() {
     static const std::string list = toolkit::cp1251(
         "10,Водоем;11,Озеро;12,Пруд;13,Обводненный карьер (Водоем);14,Водохранилище;"
         "20,Водоток;21,Река;22,Ручей;23,Канал;24,Лог;25,Балка;"
@@ -33,7 +33,7 @@ const std::string& TypeList() {
     return list;
 }
 
-std::string CodeName(std::string_view list, std::string_view code) {
+std::string codeName(std::string_view list, std::string_view code) {
     if (code.empty()) {
         return {};
     }
@@ -49,12 +49,12 @@ std::string CodeName(std::string_view list, std::string_view code) {
     return std::string(window.substr(0, window.find(';')));
 }
 
-std::string CategoryName(std::string_view code) {
-    return CodeName(CategoryList(), code);
+std::string categoryName(std::string_view code) {
+    return codeName(categoryList(), code);
 }
 
-std::string TypeName(std::string_view code) {
-    return CodeName(TypeList(), code);
+std::string typeName(std::string_view code) {
+    return codeName(typeList(), code);
 }
 
 }  // namespace waterbook

@@ -4,7 +4,7 @@
 
 namespace waterbook {
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     if (arguments.empty()) {
         return result;

@@ -25,6 +25,6 @@ struct CommandLine {
 };
 
 // From the program's arguments after its name, Windows-1251; only the first one counts.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace waterbook

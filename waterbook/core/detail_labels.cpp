@@ -8,18 +8,18 @@
 
 namespace waterbook {
 
-std::optional<DetailLabels> ShowDetails(WaterBodyRecords& records, const std::string& entry) {
-    const std::string code = CodeOfEntry(entry);
+std::optional<DetailLabels> showDetails(WaterBodyRecords& records, const std::string& entry) {
+    const std::string code = codeOfEntry(entry);
     if (!records.seek(code)) {
         toolkit::ShowInfo(toolkit::cp1251("Что-то не то 2 !!!"));
         return std::nullopt;
     }
-    const WaterBodyCode parts = SplitWaterBodyCode(code);
+    const WaterBodyCode parts = splitWaterBodyCode(code);
     using toolkit::cp1251;
     DetailLabels labels;
     labels.category =
-        cp1251("Код категории ВО: ") + parts.category + "  " + CategoryName(parts.category);
-    labels.type = cp1251("Код типа ВО: ") + parts.type + "  " + TypeName(parts.type);
+        cp1251("Код категории ВО: ") + parts.category + "  " + categoryName(parts.category);
+    labels.type = cp1251("Код типа ВО: ") + parts.type + "  " + typeName(parts.type);
     labels.volumeNumber = cp1251("№ тома Росгидромета: ") + parts.volumeNumber;
     labels.volumeVersion = cp1251("Версия тома Росгидромета: ") + parts.volumeVersion;
     labels.number = cp1251("Номер водного объекта: ") + parts.number;

@@ -26,6 +26,6 @@ struct DetailLabels {
 // The labels of the row list entry `entry`: its code is sought again in `records`, which
 // stays on that record. A code that is not found shows "Что-то не то 2 !!!" and gives
 // nothing.
-std::optional<DetailLabels> ShowDetails(WaterBodyRecords& records, const std::string& entry);
+std::optional<DetailLabels> showDetails(WaterBodyRecords& records, const std::string& entry);
 
 }  // namespace waterbook

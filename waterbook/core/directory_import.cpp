@@ -30,7 +30,7 @@ struct ImportStopped {};
 constexpr char kWorkFolderPrefix[] = ".svogvr_import_";
 
 // State 2.
-std::int64_t FillTable(const std::string& tablePath, const std::string& connectionString,
+std::int64_t fillTable(const std::string& tablePath, const std::string& connectionString,
                        const ImportProgress& progress) {
     std::string fieldList = kFieldList;
     if (!toolkit::MaintainTable(1, tablePath, fieldList, kIndexTag, kIndexKey, true, true)) {
@@ -44,7 +44,7 @@ std::int64_t FillTable(const std::string& tablePath, const std::string& connecti
     CentralRow row;
     std::int64_t count = 0;
     while (query.next(row)) {
-        toolkit::AppendRow(ImportedRecord(row), true);
+        toolkit::AppendRow(importedRecord(row), true);
         ++count;
         if (count % kProgressEvery == 0 && progress && !progress(count)) {
             throw ImportStopped{};
@@ -53,15 +53,15 @@ std::int64_t FillTable(const std::string& tablePath, const std::string& connecti
     if (progress && !progress(count)) {
         throw ImportStopped{};
     }
-    for (const std::vector<std::string>& sea : SeaAndOceanRecords()) {
+    for (const std::vector<std::string>& sea : seaAndOceanRecords()) {
         toolkit::AppendRow(sea, true);
     }
     toolkit::CloseTable();
     return count;
 }
 
-void CloseMainSlot() {
-    if (toolkit::SlotTable(kMainSlot) != nullptr) {
+void closeMainSlot() {
+    if (toolkit::slotTable(kMainSlot) != nullptr) {
         toolkit::SelectSlot(kMainSlot);
         toolkit::CloseTable();
     }
@@ -69,12 +69,12 @@ void CloseMainSlot() {
 
 }  // namespace
 
-std::string NothingWrittenText() {
+std::string nothingWrittenText() {
     return toolkit::cp1251(
         "Справочник не загружен из центральной базы данных: файл SVOGVR.DBF не записан.");
 }
 
-ImportOutcome ImportDirectory(const std::string& folder, const std::string& connectionString,
+ImportOutcome importDirectory(const std::string& folder, const std::string& connectionString,
                               const ImportProgress& progress, std::vector<std::string>& log) {
     ImportOutcome outcome;
     std::optional<toolkit::ImportWorkFolder> workFolder;
@@ -84,7 +84,7 @@ ImportOutcome ImportDirectory(const std::string& folder, const std::string& conn
         } catch (const storage::DbfError&) {
             throw ImportFailed{toolkit::cp1251("Нельзя создать временную папку в ") + folder};
         }
-        outcome.rows = FillTable(workFolder->path() + kTableFile, connectionString, progress);
+        outcome.rows = fillTable(workFolder->path() + kTableFile, connectionString, progress);
         workFolder->moveInPlace(kTableFile);
         log.push_back(toolkit::cp1251("SVOGVR.DBF, всего ") + std::to_string(outcome.rows) +
                       toolkit::cp1251(" записей"));
@@ -96,10 +96,10 @@ ImportOutcome ImportDirectory(const std::string& folder, const std::string& conn
     } catch (const CentralDatabaseError& error) {
         outcome.message = error.what();
     } catch (const storage::DbfError& error) {
-        outcome.message = toolkit::EngineErrorText(error);
+        outcome.message = toolkit::engineErrorText(error);
     }
     if (outcome.result != ImportResult::Done) {
-        CloseMainSlot();
+        closeMainSlot();
     }
     workFolder.reset();
     return outcome;

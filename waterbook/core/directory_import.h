@@ -38,10 +38,10 @@ struct ImportOutcome {
 
 // `folder` is the directories folder with its trailing separator (or empty). The log line
 // "SVOGVR.DBF, всего N записей" (N the query rows) is added to `log` when the import is done.
-ImportOutcome ImportDirectory(const std::string& folder, const std::string& connectionString,
+ImportOutcome importDirectory(const std::string& folder, const std::string& connectionString,
                               const ImportProgress& progress, std::vector<std::string>& log);
 
 // The text shown after a failed import, below the server's or engine's message.
-std::string NothingWrittenText();
+std::string nothingWrittenText();
 
 }  // namespace waterbook

@@ -17,34 +17,34 @@
 namespace waterbook {
 namespace {
 
-std::string Part(const std::string& text, std::size_t from, std::size_t count) {
+std::string part(const std::string& text, std::size_t from, std::size_t count) {
     return from >= text.size() ? std::string() : text.substr(from, count);
 }
 
 }  // namespace
 
-std::vector<std::string> ChoiceLines(WaterBodyRecords& records, const std::string& code,
+std::vector<std::string> choiceLines(WaterBodyRecords& records, const std::string& code,
                                      const std::string& siteText) {
-    const WaterBodyCode parts = SplitWaterBodyCode(code);
+    const WaterBodyCode parts = splitWaterBodyCode(code);
     return {records.field("ID"),
             records.field("NVO"),
-            Part(siteText, 0, 12),
-            toolkit::TrimText(Part(siteText, 14, 100)),
+            part(siteText, 0, 12),
+            toolkit::TrimText(part(siteText, 14, 100)),
             parts.category,
-            CategoryName(parts.category),
+            categoryName(parts.category),
             parts.type,
-            TypeName(parts.type),
+            typeName(parts.type),
             records.field("OP"),
             records.field("PR"),
             records.field("KVO"),
             records.field("VREM")};
 }
 
-std::vector<std::string> ExitLines() {
+std::vector<std::string> exitLines() {
     return std::vector<std::string>(6);
 }
 
-std::string HandOffBytes(const std::vector<std::string>& lines) {
+std::string handOffBytes(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) {
         bytes += line;
@@ -53,9 +53,9 @@ std::string HandOffBytes(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-void WriteHandOff(const std::string& workingDirectory, const std::vector<std::string>& lines) {
+void writeHandOff(const std::string& workingDirectory, const std::vector<std::string>& lines) {
     const std::string path = workingDirectory + toolkit::kDirectorySeparator + kHandOffFile;
-    const std::string bytes = HandOffBytes(lines);
+    const std::string bytes = handOffBytes(lines);
     std::ofstream out(storage::platform::osPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -66,9 +66,9 @@ void WriteHandOff(const std::string& workingDirectory, const std::vector<std::st
 
 namespace {
 
-bool WriteOrReport(const std::string& workingDirectory, const std::vector<std::string>& lines) {
+bool writeOrReport(const std::string& workingDirectory, const std::vector<std::string>& lines) {
     try {
-        WriteHandOff(workingDirectory, lines);
+        writeHandOff(workingDirectory, lines);
         return true;
     } catch (const std::exception& error) {
         toolkit::ui().showError(error.what());
@@ -78,26 +78,26 @@ bool WriteOrReport(const std::string& workingDirectory, const std::vector<std::s
 
 }  // namespace
 
-ChoiceOutcome HandOffRow(WaterBodyRecords& records, const std::string& row,
+ChoiceOutcome handOffRow(WaterBodyRecords& records, const std::string& row,
                          const std::string& siteText, const std::string& workingDirectory) {
     if (row.empty()) {
         // nothing chosen: an old choice must not stay in the file
-        return WriteOrReport(workingDirectory, ExitLines()) ? ChoiceOutcome::NoSelection
+        return writeOrReport(workingDirectory, exitLines()) ? ChoiceOutcome::NoSelection
                                                             : ChoiceOutcome::WriteFailed;
     }
-    const std::string code = CodeOfVisibleRow(row);
+    const std::string code = codeOfVisibleRow(row);
     if (!records.seek(code)) {
         toolkit::ShowInfo(toolkit::cp1251("Что-то не то 1!!!"));
         return ChoiceOutcome::NotFound;
     }
-    if (!WriteOrReport(workingDirectory, ChoiceLines(records, code, siteText))) {
+    if (!writeOrReport(workingDirectory, choiceLines(records, code, siteText))) {
         return ChoiceOutcome::WriteFailed;
     }
     return ChoiceOutcome::Written;
 }
 
 bool HandOffExit(const std::string& workingDirectory) {
-    return WriteOrReport(workingDirectory, ExitLines());
+    return writeOrReport(workingDirectory, exitLines());
 }
 
 }  // namespace waterbook

@@ -28,18 +28,18 @@ namespace waterbook {
 
 // The twelve lines for the current record of `records`, whose code is `code` (the code of
 // the selected visible row).
-std::vector<std::string> ChoiceLines(WaterBodyRecords& records, const std::string& code,
+std::vector<std::string> choiceLines(WaterBodyRecords& records, const std::string& code,
                                      const std::string& siteText);
 
 // The six empty lines of "Выход".
-std::vector<std::string> ExitLines();
+std::vector<std::string> exitLines();
 
 // The bytes of the file: every line followed by CR LF.
-std::string HandOffBytes(const std::vector<std::string>& lines);
+std::string handOffBytes(const std::vector<std::string>& lines);
 
 // Writes "Sel_WO.prm" into `workingDirectory` (no trailing separator). Throws
 // std::runtime_error naming the file when it cannot be written.
-void WriteHandOff(const std::string& workingDirectory, const std::vector<std::string>& lines);
+void writeHandOff(const std::string& workingDirectory, const std::vector<std::string>& lines);
 
 enum class ChoiceOutcome {
     NoSelection,  // nothing selected: the empty hand-off of "Выход" is written, the window closes
@@ -50,7 +50,7 @@ enum class ChoiceOutcome {
 
 // "Выбрать", a double click or Enter on the list: hands off the visible row `row` (empty
 // when nothing is selected).
-ChoiceOutcome HandOffRow(WaterBodyRecords& records, const std::string& row,
+ChoiceOutcome handOffRow(WaterBodyRecords& records, const std::string& row,
                          const std::string& siteText, const std::string& workingDirectory);
 
 // "Выход": writes the six empty lines; false (with the file error shown) when the file

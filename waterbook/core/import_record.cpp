@@ -4,7 +4,7 @@
 
 namespace waterbook {
 
-std::vector<std::string> ImportedRecord(const CentralRow& row) {
+std::vector<std::string> importedRecord(const CentralRow& row) {
     return {row.id,
             row.cipher,
             row.name,

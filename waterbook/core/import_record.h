@@ -12,6 +12,6 @@
 // Lengths and areas keep one decimal although the fields hold three.
 namespace waterbook {
 
-std::vector<std::string> ImportedRecord(const CentralRow& row);
+std::vector<std::string> importedRecord(const CentralRow& row);
 
 }  // namespace waterbook

@@ -24,7 +24,7 @@ std::string codeAndName(const std::string& code, const std::string& name) {
 
 }  // namespace
 
-toolkit::ListExportTable WaterBodyListTable(const std::vector<std::string>& rows,
+toolkit::ListExportTable waterBodyListTable(const std::vector<std::string>& rows,
                                             WaterBodyRecords& records,
                                             const std::string& siteText) {
     toolkit::ListExportTable table;
@@ -35,7 +35,7 @@ toolkit::ListExportTable WaterBodyListTable(const std::vector<std::string>& rows
     table.printedColumns = {0, 1, 2};
     table.rows.reserve(rows.size());
     for (const std::string& entry : rows) {
-        const std::string code = CodeOfEntry(entry);
+        const std::string code = codeOfEntry(entry);
         std::vector<std::string> row = {
             code,
             toolkit::TrimText(entry.substr(0, std::min<std::size_t>(entry.size(), kNameWidth))),
@@ -45,9 +45,9 @@ toolkit::ListExportTable WaterBodyListTable(const std::vector<std::string>& rows
         };
         row.resize(std::size(kHeader));
         if (!code.empty() && records.seek(code)) {
-            const WaterBodyCode parts = SplitWaterBodyCode(code);
-            row[3] = codeAndName(parts.category, CategoryName(parts.category));
-            row[4] = codeAndName(parts.type, TypeName(parts.type));
+            const WaterBodyCode parts = splitWaterBodyCode(code);
+            row[3] = codeAndName(parts.category, categoryName(parts.category));
+            row[4] = codeAndName(parts.type, typeName(parts.type));
             row[5] = parts.volumeNumber;
             row[6] = parts.volumeVersion;
             row[7] = parts.number;
@@ -61,10 +61,10 @@ toolkit::ListExportTable WaterBodyListTable(const std::vector<std::string>& rows
     return table;
 }
 
-toolkit::ListExportTable WaterBodyListTable(const std::vector<std::string>& rows,
+toolkit::ListExportTable waterBodyListTable(const std::vector<std::string>& rows,
                                             const std::string& siteText) {
     SlotRecords records;
-    return WaterBodyListTable(rows, records, siteText);
+    return waterBodyListTable(rows, records, siteText);
 }
 
 }  // namespace waterbook

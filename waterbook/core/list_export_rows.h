@@ -15,11 +15,11 @@ namespace waterbook {
 // `rows`: the row list entries (list_rows.h) as listed; `records`: the table, where each
 // row's code is sought for its details (a row whose code is not found keeps them empty);
 // `siteText`: the site the list shows, for the heading.
-toolkit::ListExportTable WaterBodyListTable(const std::vector<std::string>& rows,
+toolkit::ListExportTable waterBodyListTable(const std::vector<std::string>& rows,
                                             WaterBodyRecords& records, const std::string& siteText);
 
 // The same over the directory table of table slot 1.
-toolkit::ListExportTable WaterBodyListTable(const std::vector<std::string>& rows,
+toolkit::ListExportTable waterBodyListTable(const std::vector<std::string>& rows,
                                             const std::string& siteText);
 
 }  // namespace waterbook

@@ -12,7 +12,7 @@
 
 namespace waterbook {
 
-std::string ListKindCaption(const std::string& listKind) {
+std::string listKindCaption(const std::string& listKind) {
     if (listKind == kStandingWaters) {
         return toolkit::cp1251("Водоемы");
     }
@@ -25,10 +25,10 @@ std::string ListKindCaption(const std::string& listKind) {
     return {};
 }
 
-ListContent LoadList(WaterBodyRecords& records, const ListRequest& request) {
+ListContent loadList(WaterBodyRecords& records, const ListRequest& request) {
     ListContent content;
     const std::string filter = toolkit::UpperCyr(toolkit::TrimText(request.searchText));
-    const std::string key = SiteKeyOfText(request.siteText);
+    const std::string key = siteKeyOfText(request.siteText);
     const bool byKind = request.listKind == kStandingWaters || request.listKind == kWatercourses;
     const bool filtering = !filter.empty() && request.filterOn;
 
@@ -49,7 +49,7 @@ ListContent LoadList(WaterBodyRecords& records, const ListRequest& request) {
         if (kindMatches) {
             const std::string name = records.field("NVO");
             if (!filtering || toolkit::UpperCyr(name).find(filter) != std::string::npos) {
-                content.rows.push_back(RowEntry(name, code, records.field("KVO")));
+                content.rows.push_back(rowEntry(name, code, records.field("KVO")));
             }
         }
         if (!records.next()) {
@@ -59,7 +59,7 @@ ListContent LoadList(WaterBodyRecords& records, const ListRequest& request) {
     // The code order is made from the visible rows alone and no two of them are equal, so
     // the name order it replaces need not be made first.
     if (!request.sortByCode) {
-        toolkit::SortRussian(content.rows);
+        toolkit::sortRussian(content.rows);
     }
     if (!filter.empty() && content.rows.empty()) {
         content.filterMessage = toolkit::cp1251("Нет ВО для фильтра!");
@@ -67,26 +67,26 @@ ListContent LoadList(WaterBodyRecords& records, const ListRequest& request) {
     }
     content.visible.reserve(content.rows.size());
     for (const std::string& entry : content.rows) {
-        content.visible.push_back(VisibleRow(entry));
+        content.visible.push_back(visibleRow(entry));
     }
     if (request.sortByCode) {
-        OrderByCode(content);
+        orderByCode(content);
     }
     return content;
 }
 
-void OrderByCode(ListContent& content) {
+void orderByCode(ListContent& content) {
     std::vector<std::string> sortList;
     sortList.reserve(content.visible.size());
     for (const std::string& row : content.visible) {
-        sortList.push_back(SortEntry(row));
+        sortList.push_back(sortEntry(row));
     }
-    toolkit::SortRussian(sortList);
+    toolkit::sortRussian(sortList);
     content.visible.clear();
     content.rows.clear();
     for (const std::string& entry : sortList) {
-        content.visible.push_back(VisibleRowOfSortEntry(entry));
-        content.rows.push_back(RowEntryOfSortEntry(entry));
+        content.visible.push_back(visibleRowOfSortEntry(entry));
+        content.rows.push_back(rowEntryOfSortEntry(entry));
     }
 }
 

@@ -29,14 +29,14 @@ struct ListContent {
 };
 
 // The caption of Ltip1 for a list kind: "Водоемы", "Водотоки", "Моря" or empty.
-std::string ListKindCaption(const std::string& listKind);
+std::string listKindCaption(const std::string& listKind);
 
 // Reads the site's rows from `records` (which is left on the last record read) and lays
 // them out. A site without rows shows its message with ShowInfo.
-ListContent LoadList(WaterBodyRecords& records, const ListRequest& request);
+ListContent loadList(WaterBodyRecords& records, const ListRequest& request);
 
-// Step 9 of the refresh: the visible rows re-ordered by code through the sort list, with
-// the row list rebuilt from it.
-void OrderByCode(ListContent& content);
+// The last part of the refresh with "сортировка по коду": the visible rows re-ordered by code
+// through the sort list, and the row list rebuilt from it.
+void orderByCode(ListContent& content);
 
 }  // namespace waterbook

@@ -19,23 +19,23 @@ namespace waterbook {
 
 inline constexpr int kNameWidth = 60;
 
-std::string RowEntry(std::string_view name, std::string_view code, std::string_view gvkCode);
+std::string rowEntry(std::string_view name, std::string_view code, std::string_view gvkCode);
 
 // The code of a row list entry (61-83).
-std::string CodeOfEntry(std::string_view entry);
+std::string codeOfEntry(std::string_view entry);
 
 // The visible row of a row list entry.
-std::string VisibleRow(std::string_view entry);
+std::string visibleRow(std::string_view entry);
 
 // The code of a visible row (1-23).
-std::string CodeOfVisibleRow(std::string_view row);
+std::string codeOfVisibleRow(std::string_view row);
 
 // The sort list entry of a visible row.
-std::string SortEntry(std::string_view visibleRow);
+std::string sortEntry(std::string_view visibleRow);
 
 // From a sort list entry: its visible row (from 21, at most 200 characters) and its row
 // list entry (48-107 padded to 60, 21-43, 108-157 trimmed).
-std::string VisibleRowOfSortEntry(std::string_view sortEntry);
-std::string RowEntryOfSortEntry(std::string_view sortEntry);
+std::string visibleRowOfSortEntry(std::string_view sortEntry);
+std::string rowEntryOfSortEntry(std::string_view sortEntry);
 
 }  // namespace waterbook

@@ -23,15 +23,15 @@ MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments)
 MainWindowLogic::~MainWindowLogic() = default;
 
 StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
-    RunSettingsSteps(state_);
+    runSettingsSteps(state_);
     StartUpPlan plan;
     tableReady_ = false;
     const TableStepsResult result =
-        RunTableSteps(state_, ParseCommandLine(arguments_), importProgress);
+        runTableSteps(state_, parseCommandLine(arguments_), importProgress);
     if (result == TableStepsResult::Stopped) {
         return plan;
     }
-    tableReady_ = toolkit::SlotTable(kMainSlot) != nullptr;
+    tableReady_ = toolkit::slotTable(kMainSlot) != nullptr;
     plan.completed = true;
     plan.refresh = result == TableStepsResult::Refresh;
     plan.openPicker = state_.listKind == kSeas;
@@ -43,7 +43,7 @@ void MainWindowLogic::setSiteText(std::string siteText) {
 }
 
 void MainWindowLogic::reportTableError(const storage::DbfError& error) {
-    toolkit::ReportMainTableError(error, tableReady_);
+    toolkit::reportMainTableError(error, tableReady_);
 }
 
 ListContent MainWindowLogic::refresh(const ListRequest& request) {
@@ -52,7 +52,7 @@ ListContent MainWindowLogic::refresh(const ListRequest& request) {
     }
     toolkit::SelectSlot(kMainSlot);
     try {
-        return LoadList(*records_, request);
+        return loadList(*records_, request);
     } catch (const storage::DbfError& error) {
         reportTableError(error);
         return {};
@@ -65,7 +65,7 @@ std::optional<DetailLabels> MainWindowLogic::details(const std::string& entry) {
     }
     toolkit::SelectSlot(kMainSlot);
     try {
-        return ShowDetails(*records_, entry);
+        return showDetails(*records_, entry);
     } catch (const storage::DbfError& error) {
         reportTableError(error);
         return std::nullopt;
@@ -76,7 +76,7 @@ ChoiceOutcome MainWindowLogic::choose(const std::string& visibleRow) {
     toolkit::SelectSlot(kMainSlot);
     try {
         // without a usable table nothing can be chosen: the empty hand-off
-        const ChoiceOutcome outcome = HandOffRow(
+        const ChoiceOutcome outcome = handOffRow(
             *records_, tableReady_ ? visibleRow : std::string(), state_.siteText, handOffFolder());
         handedOff_ = outcome == ChoiceOutcome::Written || outcome == ChoiceOutcome::NoSelection;
         return outcome;
@@ -100,17 +100,17 @@ void MainWindowLogic::closeWithoutChoice() {
 
 std::string MainWindowLogic::handOffFolder() const {
     // before the start-up has read the settings, the process's current directory
-    return state_.workingDirectory.empty() ? toolkit::WorkingDirectory() : state_.workingDirectory;
+    return state_.workingDirectory.empty() ? toolkit::workingDirectory() : state_.workingDirectory;
 }
 
 std::string MainWindowLogic::versionText() {
-    return toolkit::VersionBoxText(
+    return toolkit::versionBoxText(
         kVersionSlot, state_.settings.directoriesFolder + kTableFile, kIndexTag, [](bool open) {
             std::optional<std::string> directoryVersion;
             if (open && toolkit::SeekKey(kVersionRecordId, false, true)) {
                 directoryVersion = toolkit::FieldText("KVO");
             }
-            return VersionText(directoryVersion);
+            return versionBoxText(directoryVersion);
         });
 }
 
@@ -122,15 +122,14 @@ void MainWindowLogic::shutdown() {
 toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart) {
     toolkit::ConfProgram program;
     program.testFileName = "svogvr.dbf";
-    program.offices = ReadOffices;
-    program.rebuildIndex = RebuildIndexes;
+    program.offices = readOffices;
+    program.rebuildIndex = rebuildIndexes;
     program.restart = std::move(restart);
     return program;
 }
 
 toolkit::ConfSettings MainWindowLogic::confSettings() {
-    return {&state_.settings.directoriesFolder, &state_.settings.bvu, &state_.settings.ovr,
-            &state_.settings.sotr, &*state_.settingsFile};
+    return {&state_.settings, &*state_.settingsFile};
 }
 
 }  // namespace waterbook

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/core/directory_settings.h"
 #include "toolkit/core/settings_file.h"
 
 // What waterbook's main window keeps between its handlers. The start-up sequence fills it
@@ -16,14 +17,6 @@ struct CentralServer {
     std::string catalogue;
 };
 
-// The values of "waterbook.ini" as the program uses them.
-struct WaterbookSettings {
-    std::string directoriesFolder;  // key SP, with a trailing separator unless empty
-    std::string bvu;                // position of the last chosen administration
-    std::string ovr;                // position of the last chosen division
-    std::string sotr;               // name of the employee
-};
-
 // The work lists of the main window.
 struct MainLists {
     std::vector<std::string> log;  // lines of the hidden log box Memo1
@@ -34,7 +27,7 @@ struct MainLists {
 struct MainWindowState {
     std::string workingDirectory;  // without a trailing separator
     std::optional<toolkit::SettingsFile> settingsFile;
-    WaterbookSettings settings;
+    toolkit::DirectorySettings settings;
     CentralServer centralServer;
     bool buildAllowed = false;  // started with "NEW"
     std::string siteText;       // shown in EVHU

@@ -30,7 +30,7 @@ constexpr SeaOrOcean kSeasAndOceans[] = {
 
 }  // namespace
 
-std::vector<std::vector<std::string>> SeaAndOceanRecords() {
+std::vector<std::vector<std::string>> seaAndOceanRecords() {
     std::vector<std::vector<std::string>> records;
     for (const SeaOrOcean& sea : kSeasAndOceans) {
         records.push_back(

@@ -10,6 +10,6 @@ namespace waterbook {
 
 // The records (fields ID to AREA: ID, NVO, RUS "0", LEN "0", AREA "0", others blank), in
 // Windows-1251.
-std::vector<std::vector<std::string>> SeaAndOceanRecords();
+std::vector<std::vector<std::string>> seaAndOceanRecords();
 
 }  // namespace waterbook

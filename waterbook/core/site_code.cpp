@@ -4,11 +4,11 @@
 
 namespace waterbook {
 
-std::string SiteText(std::string_view siteCode, std::string_view name) {
+std::string siteText(std::string_view siteCode, std::string_view name) {
     return std::string(siteCode) + "  " + std::string(name);
 }
 
-std::string SiteKeyOfText(std::string_view siteText) {
+std::string siteKeyOfText(std::string_view siteText) {
     const std::string_view code = siteText.substr(0, kSiteCodeLength);
     std::string key;
     for (int field = 1; field <= 4; ++field) {
@@ -17,7 +17,7 @@ std::string SiteKeyOfText(std::string_view siteText) {
     return key;
 }
 
-bool IsChoosableSite(std::string_view siteCode) {
+bool isChoosableSite(std::string_view siteCode) {
     if (siteCode.size() < kSiteCodeLength) {
         return false;
     }

@@ -13,14 +13,14 @@ namespace waterbook {
 inline constexpr int kSiteCodeLength = 12;
 
 // The site text of a code and a name: code, two blanks, name.
-std::string SiteText(std::string_view siteCode, std::string_view name);
+std::string siteText(std::string_view siteCode, std::string_view name);
 
 // The site key of a site text: its first 12 characters split at "." (FieldOf) with fields
 // 1 to 4 joined; a text without dots gives its first 12 characters unchanged.
-std::string SiteKeyOfText(std::string_view siteText);
+std::string siteKeyOfText(std::string_view siteText);
 
 // Whether a site can be chosen: its last part (characters 10-12) lies between "001" and
 // "999".
-bool IsChoosableSite(std::string_view siteCode);
+bool isChoosableSite(std::string_view siteCode);
 
 }  // namespace waterbook

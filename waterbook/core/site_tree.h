@@ -36,28 +36,28 @@ struct SiteTree {
 };
 
 // Reads the tree from the bytes of a "VHU.tvf" file.
-SiteTree ParseSiteTree(std::string_view bytes);
+SiteTree parseSiteTree(std::string_view bytes);
 
 // The text of the invalid-level error for a line of `level` holding `text`.
-std::string InvalidLevelMessage(int level, std::string_view text);
+std::string invalidLevelMessage(int level, std::string_view text);
 
 // Whether a node text names a site that can be chosen: its fourth "."-separated field
 // lies between "001" and "999" inclusive, by text comparison.
-bool IsChoosableNode(std::string_view nodeText);
+bool isChoosableNode(std::string_view nodeText);
 
 // Removes the first top-level node with all its descendants, `count` times or until the
 // tree is empty (the seas list of the picker drops the 21 basin districts).
-void RemoveLeadingTopNodes(SiteTree& tree, int count);
+void removeLeadingTopNodes(SiteTree& tree, int count);
 
 // The position after the last descendant of the node at `position`.
-std::size_t EndOfSubtree(const SiteTree& tree, std::size_t position);
+std::size_t endOfSubtree(const SiteTree& tree, std::size_t position);
 
 // The node texts in tree order.
-std::vector<std::string> NodeList(const SiteTree& tree);
+std::vector<std::string> nodeList(const SiteTree& tree);
 
 // The site text of a bare site code: the first line of the tree file whose trimmed text,
 // cut to 12 characters and trimmed, equals the trimmed site text, trimmed as a whole;
 // nothing when no line has it.
-std::optional<std::string> CompleteSiteText(std::string_view treeBytes, std::string_view siteText);
+std::optional<std::string> completeSiteText(std::string_view treeBytes, std::string_view siteText);
 
 }  // namespace waterbook

@@ -5,37 +5,35 @@
 #include "waterbook/core/water_body_table.h"
 
 namespace waterbook {
+namespace {
 
-toolkit::SettingsFile OpenSettingsFile(const std::string& workingDirectory) {
+// The position of BVU and OVR before the user has chosen an office.
+constexpr std::string_view kNoneChosen = "0";
+
+}  // namespace
+
+toolkit::SettingsFile openSettingsFile(const std::string& workingDirectory) {
     toolkit::SettingsFile file(workingDirectory + toolkit::kDirectorySeparator + kSettingsFile);
-    toolkit::CreateSettingsOrReport(file, {{"PATH", "SP", workingDirectory},
-                                           {"SAVE", "BVU", "0"},
-                                           {"SAVE", "OVR", "0"},
-                                           {"SAVE", "SOTR", ""}});
+    toolkit::createSettingsOrReport(
+        file, toolkit::directorySettingsEntries(workingDirectory, kNoneChosen));
     return file;
 }
 
-WaterbookSettings ReadSettings(const toolkit::SettingsFile& file,
-                               const std::string& workingDirectory) {
-    WaterbookSettings settings;
-    settings.directoriesFolder =
-        toolkit::WithTrailingSeparator(file.read("PATH", "SP", workingDirectory));
-    settings.bvu = file.read("SAVE", "BVU", "0");
-    settings.ovr = file.read("SAVE", "OVR", "0");
-    settings.sotr = file.read("SAVE", "SOTR", "");
-    return settings;
+toolkit::DirectorySettings readSettings(const toolkit::SettingsFile& file,
+                                        const std::string& workingDirectory) {
+    return toolkit::readDirectorySettings(file, workingDirectory, kNoneChosen);
 }
 
-CentralServer CentralServerOfInstallation() {
+CentralServer centralServerOfInstallation() {
     return {kCentralServerHost, kCentralCatalogue};
 }
 
-void RunSettingsSteps(MainWindowState& state) {
-    state.workingDirectory = toolkit::WorkingDirectory();
-    state.settingsFile.emplace(OpenSettingsFile(state.workingDirectory));
-    state.settings = ReadSettings(*state.settingsFile, state.workingDirectory);
-    state.centralServer = CentralServerOfInstallation();
-    toolkit::SetDecimalSeparator('.');
+void runSettingsSteps(MainWindowState& state) {
+    state.workingDirectory = toolkit::workingDirectory();
+    state.settingsFile.emplace(openSettingsFile(state.workingDirectory));
+    state.settings = readSettings(*state.settingsFile, state.workingDirectory);
+    state.centralServer = centralServerOfInstallation();
+    toolkit::setDecimalSeparator('.');
     state.lists.clear();
 }
 

@@ -23,16 +23,16 @@
 namespace waterbook {
 namespace {
 
-bool HasOpenTable() {
-    const storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
+bool hasOpenTable() {
+    const storage::DbfDataSet* table = toolkit::slotTable(kMainSlot);
     return table != nullptr && table->Active();
 }
 
-bool HasUpgradedFields() {
-    return HasOpenTable() && toolkit::SlotTable(kMainSlot)->FieldDefIndexOf("CUDA") >= 0;
+bool hasUpgradedFields() {
+    return hasOpenTable() && toolkit::slotTable(kMainSlot)->FieldDefIndexOf("CUDA") >= 0;
 }
 
-void UpgradeTable(const std::string& tablePath) {
+void upgradeTable(const std::string& tablePath) {
     toolkit::BusyCursor busy;
     toolkit::CloseTable();
     std::string fieldList = kFieldList;
@@ -40,8 +40,8 @@ void UpgradeTable(const std::string& tablePath) {
     toolkit::OpenTable(tablePath, kIndexTag);
 }
 
-// Step 14: nothing when the file cannot be read.
-std::optional<std::string> ReadSiteTree(const std::string& folder) {
+// The site tree "VHU.tvf" of the site completion; nothing when the file cannot be read.
+std::optional<std::string> readSiteTree(const std::string& folder) {
     const std::optional<std::string> found =
         storage::platform::findExisting(folder + kSiteTreeFile);
     if (!found) {
@@ -54,37 +54,37 @@ std::optional<std::string> ReadSiteTree(const std::string& folder) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Step 8: true when the table is in place.
-bool ImportTable(MainWindowState& state, const ImportProgress& progress) {
+// The import; true when the table is in place.
+bool importTable(MainWindowState& state, const ImportProgress& progress) {
     const ImportOutcome outcome =
-        ImportDirectory(state.settings.directoriesFolder,
-                        CentralConnectionString(*state.settingsFile, state.centralServer), progress,
+        importDirectory(state.settings.directoriesFolder,
+                        centralConnectionString(*state.settingsFile, state.centralServer), progress,
                         state.lists.log);
     if (outcome.result == ImportResult::Failed) {
         std::string text = outcome.message;
         if (!text.empty()) {
             text += "\r\n";
         }
-        toolkit::ui().showError(text + NothingWrittenText());
+        toolkit::ui().showError(text + nothingWrittenText());
     }
     return outcome.result == ImportResult::Done;
 }
 
-TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLine,
+TableStepsResult openTables(MainWindowState& state, const CommandLine& commandLine,
                             const ImportProgress& progress) {
     const std::string& folder = state.settings.directoriesFolder;
     const std::string tablePath = folder + kTableFile;
     if (!storage::platform::exists(folder + "svogvr.dbf")) {
         // an upgrade of the field list killed between its renames left the rows under the
         // backup and work names: it is finished before anything else looks for the table
-        toolkit::FinishInterruptedRestructure(tablePath);
+        toolkit::finishInterruptedRestructure(tablePath);
     }
     if (!storage::platform::exists(folder + "svogvr.dbf")) {
         if (!commandLine.buildAllowed) {
             toolkit::ShowInfo(toolkit::cp1251("Укажите в настройке путь к справочникам !!!"));
             return TableStepsResult::Stopped;
         }
-        if (!ImportTable(state, progress)) {
+        if (!importTable(state, progress)) {
             return TableStepsResult::Stopped;
         }
     }
@@ -92,7 +92,7 @@ TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLi
         // a damaged table is reported once, by name, before anything works on it
         storage::DbfDirectTable readable(tablePath, true, false);
     } catch (const storage::DbfError& error) {
-        toolkit::ShowEngineError(error);
+        toolkit::showEngineError(error);
         return TableStepsResult::Stopped;
     }
     if (!storage::platform::exists(folder + kIndexFile)) {
@@ -102,11 +102,11 @@ TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLi
         toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
     }
     toolkit::SelectSlot(kMainSlot);
-    if (!toolkit::OpenTable(tablePath, kIndexTag) && !HasOpenTable()) {
+    if (!toolkit::OpenTable(tablePath, kIndexTag) && !hasOpenTable()) {
         return TableStepsResult::Stopped;  // reported as "DB03"; nothing to upgrade or list
     }
-    if (!HasUpgradedFields()) {
-        UpgradeTable(tablePath);
+    if (!hasUpgradedFields()) {
+        upgradeTable(tablePath);
     }
     state.buildAllowed = commandLine.buildAllowed;
     state.siteText = commandLine.siteText;
@@ -116,24 +116,24 @@ TableStepsResult OpenTables(MainWindowState& state, const CommandLine& commandLi
 
 }  // namespace
 
-TableStepsResult RunTableSteps(MainWindowState& state, const CommandLine& commandLine,
+TableStepsResult runTableSteps(MainWindowState& state, const CommandLine& commandLine,
                                const ImportProgress& progress) {
     try {
-        if (OpenTables(state, commandLine, progress) == TableStepsResult::Stopped) {
+        if (openTables(state, commandLine, progress) == TableStepsResult::Stopped) {
             return TableStepsResult::Stopped;
         }
     } catch (const storage::DbfError& error) {
-        toolkit::ShowEngineError(error);
+        toolkit::showEngineError(error);
         return TableStepsResult::Stopped;
     }
     if (!toolkit::TrimText(state.siteText).empty()) {
-        const std::optional<std::string> tree = ReadSiteTree(state.settings.directoriesFolder);
+        const std::optional<std::string> tree = readSiteTree(state.settings.directoriesFolder);
         if (!tree) {
             toolkit::ui().showError(toolkit::cp1251("Ошибка чтения файла ") +
                                     state.settings.directoriesFolder + kSiteTreeFile);
             return TableStepsResult::Stopped;
         }
-        if (std::optional<std::string> completed = CompleteSiteText(*tree, state.siteText)) {
+        if (std::optional<std::string> completed = completeSiteText(*tree, state.siteText)) {
             state.siteText = std::move(*completed);
         }
         if (state.siteText != toolkit::cp1251(kSeasSiteText) && state.listKind != kSeas) {

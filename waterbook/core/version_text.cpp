@@ -4,7 +4,7 @@
 
 namespace waterbook {
 
-std::string VersionText(const std::optional<std::string>& directoryVersion) {
+std::string versionBoxText(const std::optional<std::string>& directoryVersion) {
     std::string text = toolkit::cp1251("Версия программы 1.01 от 09.10.2012");
     if (directoryVersion) {
         text += "\r\n" + toolkit::cp1251("Версия справочника ") + *directoryVersion;

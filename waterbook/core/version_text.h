@@ -8,6 +8,6 @@ namespace waterbook {
 
 // "Версия программы 1.01 от 09.10.2012", followed, when the directory has its version
 // record, by CR LF, "Версия справочника " and the record's KVO.
-std::string VersionText(const std::optional<std::string>& directoryVersion);
+std::string versionBoxText(const std::optional<std::string>& directoryVersion);
 
 }  // namespace waterbook

@@ -21,7 +21,7 @@ std::string part(std::string_view code, std::size_t& position, int width) {
 
 }  // namespace
 
-WaterBodyCode SplitWaterBodyCode(std::string_view code) {
+WaterBodyCode splitWaterBodyCode(std::string_view code) {
     std::size_t position = 0;
     WaterBodyCode parts;
     parts.siteKey = part(code, position, kSiteKey);
@@ -34,7 +34,7 @@ WaterBodyCode SplitWaterBodyCode(std::string_view code) {
     return parts;
 }
 
-std::string JoinWaterBodyCode(const WaterBodyCode& parts) {
+std::string joinWaterBodyCode(const WaterBodyCode& parts) {
     using toolkit::PadRight;
     return PadRight(parts.siteKey, kSiteKey) + PadRight(parts.category, kCategory) +
            PadRight(parts.type, kType) + PadRight(parts.volumeNumber, kVolumeNumber) +

@@ -36,9 +36,9 @@ struct WaterBodyCode {
 };
 
 // The parts of a code; parts beyond the end of a shorter text are short or empty.
-WaterBodyCode SplitWaterBodyCode(std::string_view code);
+WaterBodyCode splitWaterBodyCode(std::string_view code);
 
 // The 23-character code of its parts, each cut or padded with blanks to its width.
-std::string JoinWaterBodyCode(const WaterBodyCode& parts);
+std::string joinWaterBodyCode(const WaterBodyCode& parts);
 
 }  // namespace waterbook

@@ -13,7 +13,7 @@
 
 namespace waterbook {
 
-std::optional<std::vector<std::string>> ReadOffices(const std::string& folder) {
+std::optional<std::vector<std::string>> readOffices(const std::string& folder) {
     const std::string path = folder + "bvuovr.dbf";
     if (!storage::platform::exists(path)) {
         toolkit::ShowInfo(
@@ -29,14 +29,14 @@ std::optional<std::vector<std::string>> ReadOffices(const std::string& folder) {
             toolkit::FirstRow();
             while (!toolkit::AtEnd()) {
                 lines.push_back(
-                    toolkit::OfficeLine(toolkit::FieldText("NAME"), toolkit::FieldText("KOD")));
+                    toolkit::officeLine(toolkit::FieldText("NAME"), toolkit::FieldText("KOD")));
                 if (toolkit::SkipRows(1) == 0) {
                     break;
                 }
             }
         }
     } catch (const storage::DbfError& error) {
-        toolkit::ShowEngineError(error);
+        toolkit::showEngineError(error);
         lines.clear();
     }
     toolkit::CloseTable();
@@ -44,9 +44,9 @@ std::optional<std::vector<std::string>> ReadOffices(const std::string& folder) {
     return lines;
 }
 
-bool RebuildIndexes(const std::string& folder) {
+bool rebuildIndexes(const std::string& folder) {
     toolkit::SelectSlot(kMainSlot);
-    if (toolkit::SlotTable(kMainSlot) != nullptr) {
+    if (toolkit::slotTable(kMainSlot) != nullptr) {
         toolkit::CloseTable();
     }
     bool rebuilt = true;
@@ -54,7 +54,7 @@ bool RebuildIndexes(const std::string& folder) {
         toolkit::BuildTag(folder + kTableFile, kIndexTag, kIndexKey, 0);
         toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
     } catch (const storage::DbfError& error) {
-        toolkit::ShowEngineError(error);
+        toolkit::showEngineError(error);
         rebuilt = false;
     }
     return toolkit::OpenTable(folder + kTableFile, kIndexTag) && rebuilt;

@@ -18,14 +18,13 @@
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
 #include "waterbook/core/list_export_rows.h"
-#include "waterbook/core/text_search.h"
 #include "waterbook/gui/fixed_row_delegate.h"
 #include "waterbook/gui/import_progress_dialog.h"
 #include "waterbook/gui/site_picker_form.h"
 
-using toolkit::MakeButton;
-using toolkit::MakeCaption;
-using toolkit::MakeWidget;
+using toolkit::makeButton;
+using toolkit::makeCaption;
+using toolkit::makeWidget;
 using toolkit::toQString;
 
 namespace waterbook {
@@ -41,20 +40,20 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     shell.list = LB;
     shell.design = QSize(821, 526);
     shell.rightFrom = 596;  // "Выбрать" and "Выход" and the boxes above them
-    shell.listTable = [this] { return WaterBodyListTable(rows_, logic_.state().siteText); };
+    shell.listTable = [this] { return waterBodyListTable(rows_, logic_.state().siteText); };
     shell.versionText = [this] { return logic_.versionText(); };
     shell.closing = [this] {
         logic_.closeWithoutChoice();  // the title bar's close or Alt+F4: the empty hand-off
         logic_.shutdown();
     };
     shell.startUp = [this] { FormActivate(); };
-    startUpTrigger_ = toolkit::SetUpMainWindow(*this, std::move(shell));
+    startUpTrigger_ = toolkit::setUpMainWindow(*this, std::move(shell));
 }
 
 TfmMain::~TfmMain() = default;
 
 void TfmMain::buildControls() {
-    Label1 = MakeCaption(this, "Label1", 7, 4, 152, "Водохозяйственный участок:");
+    Label1 = makeCaption(this, "Label1", 7, 4, 152, "Водохозяйственный участок:");
     // The caption must end before EVHU: the font shrinks until the whole text fits.
     QFont narrow = Label1->font();
     for (int pixels = 10; pixels > 7; --pixels) {
@@ -64,55 +63,55 @@ void TfmMain::buildControls() {
         }
     }
     Label1->setFont(narrow);
-    EVHU = MakeWidget<QLineEdit>(this, "EVHU", 160, 0, 458, 21);
+    EVHU = makeWidget<QLineEdit>(this, "EVHU", 160, 0, 458, 21);
     EVHU->setReadOnly(true);
-    BVHU = MakeButton(this, "BVHU", "...", 625, 0, 21, 21);
-    BxVHU = MakeButton(this, "BxVHU", "X", 649, 0, 21, 21);
-    Ltip1 = MakeCaption(this, "Ltip1", 684, 4, 130);
+    BVHU = makeButton(this, "BVHU", "...", 625, 0, 21, 21);
+    BxVHU = makeButton(this, "BxVHU", "X", 649, 0, 21, 21);
+    Ltip1 = makeCaption(this, "Ltip1", 684, 4, 130);
 
-    Lcat = MakeCaption(this, "Lcat", 8, 52, 214);
-    Ltip = MakeCaption(this, "Ltip", 223, 52, 590);
-    Lntom = MakeCaption(this, "Lntom", 8, 76, 210);
-    Lvtom = MakeCaption(this, "Lvtom", 224, 76, 210);
-    Lnomvo = MakeCaption(this, "Lnomvo", 440, 76, 230);
-    Ldop = MakeCaption(this, "Ldop", 680, 76, 130);
-    Lmest = MakeCaption(this, "Lmest", 8, 100, 800);
-    Lvpad = MakeCaption(this, "Lvpad", 8, 124, 425);
-    Lgvk = MakeCaption(this, "Lgvk", 440, 124, 235);
-    Lnew = MakeCaption(this, "Lnew", 680, 124, 130);
+    Lcat = makeCaption(this, "Lcat", 8, 52, 214);
+    Ltip = makeCaption(this, "Ltip", 223, 52, 590);
+    Lntom = makeCaption(this, "Lntom", 8, 76, 210);
+    Lvtom = makeCaption(this, "Lvtom", 224, 76, 210);
+    Lnomvo = makeCaption(this, "Lnomvo", 440, 76, 230);
+    Ldop = makeCaption(this, "Ldop", 680, 76, 130);
+    Lmest = makeCaption(this, "Lmest", 8, 100, 800);
+    Lvpad = makeCaption(this, "Lvpad", 8, 124, 425);
+    Lgvk = makeCaption(this, "Lgvk", 440, 124, 235);
+    Lnew = makeCaption(this, "Lnew", 680, 124, 130);
 
-    Memo1 = MakeWidget<QPlainTextEdit>(this, "Memo1", 2, 140, 185, 89);
+    Memo1 = makeWidget<QPlainTextEdit>(this, "Memo1", 2, 140, 185, 89);
     Memo1->setVisible(false);
 
     model_ = new QStringListModel(this);
-    LB = toolkit::MakeMainList(this, model_, QRect(0, 148, 797, 269), 12);
+    LB = toolkit::makeMainList(this, model_, QRect(0, 148, 797, 269), 12);
     LB->setItemDelegate(new FixedRowDelegate(15, LB));
 
-    EP = MakeWidget<QLineEdit>(this, "EP", 1, 427, 121, 21);
-    Bp = MakeButton(this, "Bp", "Найти", 131, 428, 75, 25);
-    Bpp = MakeButton(this, "Bpp", "Продолжить", 213, 428, 84, 25);
+    EP = makeWidget<QLineEdit>(this, "EP", 1, 427, 121, 21);
+    Bp = makeButton(this, "Bp", "Найти", 131, 428, 75, 25);
+    Bpp = makeButton(this, "Bpp", "Продолжить", 213, 428, 84, 25);
     Bpp->setEnabled(false);
-    Linf = toolkit::MakeWarningCaption(this, "Linf", 301, 433, 290);
-    CBsort = MakeWidget<QCheckBox>(this, "CBsort", 596, 428, 135, 17);
+    Linf = toolkit::makeWarningCaption(this, "Linf", 301, 433, 290);
+    CBsort = makeWidget<QCheckBox>(this, "CBsort", 596, 428, 135, 17);
     CBsort->setText(QString::fromUtf8("сортировка по коду"));
-    CBfil = MakeWidget<QCheckBox>(this, "CBfil", 736, 428, 80, 17);
+    CBfil = makeWidget<QCheckBox>(this, "CBfil", 736, 428, 80, 17);
     CBfil->setText(QString::fromUtf8("фильтр"));
-    Bconf = toolkit::MakeSettingsButton(this, 2, 458);
+    Bconf = toolkit::makeSettingsButton(this, 2, 458);
     Bconf->setFocusPolicy(Qt::StrongFocus);
-    Brun = MakeButton(this, "Brun", "Обновить", 430, 458, 75, 25);
+    Brun = makeButton(this, "Brun", "Обновить", 430, 458, 75, 25);
     Brun->setVisible(false);
-    BitBtn2 = MakeButton(this, "BitBtn2", "Выбрать", 602, 458, 100, 30);
-    Bexit = MakeButton(this, "Bexit", "Выход", 710, 458, 100, 30);
+    BitBtn2 = makeButton(this, "BitBtn2", "Выбрать", 602, 458, 100, 30);
+    Bexit = makeButton(this, "Bexit", "Выход", 710, 458, 100, 30);
 
     // top to bottom, left to right, as the controls stand on the screen
-    toolkit::ChainTabOrder(
+    toolkit::chainTabOrder(
         {EVHU, BVHU, BxVHU, LB, EP, Bp, Bpp, CBsort, CBfil, Bconf, Brun, BitBtn2, Bexit});
 
     connect(BVHU, &QPushButton::clicked, this, [this] { BVHUClick(BVHU); });
     connect(BxVHU, &QPushButton::clicked, this, [this] { BVHUClick(BxVHU); });
-    toolkit::ConnectMainList(
+    toolkit::connectMainList(
         LB, [this] { return filling_; }, [this] { LBClick(); }, [this] { BexitClick(LB); });
-    toolkit::ConnectSearchBox(
+    toolkit::connectSearchBox(
         EP, Bp, Bpp, [this] { BpClick(); }, [this] { BppClick(); });
     connect(CBsort, &QCheckBox::clicked, this, [this] { CBsortClick(); });
     connect(CBfil, &QCheckBox::clicked, this, [this] { CBfilClick(); });
@@ -156,7 +155,7 @@ void TfmMain::clearListNotes() {
 }
 
 void TfmMain::BrunClick() {
-    Ltip1->setText(toQString(ListKindCaption(logic_.state().listKind)));
+    Ltip1->setText(toQString(listKindCaption(logic_.state().listKind)));
     Memo1->clear();
     setRows({}, {});
     clearListNotes();
@@ -195,7 +194,7 @@ void TfmMain::setRows(std::vector<std::string> rows, const std::vector<std::stri
 }
 
 int TfmMain::selectedRow() const {
-    return toolkit::SelectedRow(LB);
+    return toolkit::selectedRow(LB);
 }
 
 void TfmMain::selectRow(int row) {
@@ -234,44 +233,30 @@ void TfmMain::showFound(std::size_t row) {
     LBClick();
 }
 
-void TfmMain::keepSearchFocus() {
-    // a second Enter searches on instead of choosing the found row
-    EP->setFocus();
-}
-
 void TfmMain::BpClick() {
     Linf->clear();
-    if (EP->text().isEmpty()) {
-        return;
+    if (!EP->text().isEmpty()) {
+        showSearch(search_.find(rows_.size(), rowText(), toolkit::fromQString(EP->text())));
     }
-    const SearchStep step = FindFirst(rows_, toolkit::fromQString(EP->text()), searchPosition_);
-    searchPosition_ = step.nextPosition;
-    Linf->setText(toQString(step.message));
-    Bpp->setEnabled(step.continueEnabled);
-    if (step.hit) {
-        showFound(*step.hit);
-    }
-    keepSearchFocus();
 }
 
 void TfmMain::BppClick() {
-    Linf->clear();
-    const SearchStep step = FindNext(rows_, toolkit::fromQString(EP->text()), searchPosition_);
-    searchPosition_ = step.nextPosition;
-    Linf->setText(toQString(step.message));
-    Bpp->setEnabled(step.continueEnabled);
-    if (step.hit) {
-        showFound(*step.hit);
-    }
-    keepSearchFocus();
+    showSearch(search_.findNext(rows_.size(), rowText(), toolkit::fromQString(EP->text())));
+}
+
+toolkit::ListSearch::EntryText TfmMain::rowText() const {
+    return [this](std::size_t row) { return rows_[row]; };
+}
+
+void TfmMain::showSearch(const toolkit::SearchOutcome& outcome) {
+    toolkit::showSearchOutcome(outcome, Linf, Bpp, [this](std::size_t row) { showFound(row); });
+    EP->setFocus();  // a second Enter searches on instead of choosing the found row
 }
 
 void TfmMain::CBfilClick() {
-    if (CBfil->isChecked() && EP->text().isEmpty()) {
-        CBfil->setChecked(false);
-        return;
+    if (toolkit::nameFilterClicked(CBfil, EP)) {
+        BrunClick();
     }
-    BrunClick();  // unticked: the full list again
 }
 
 void TfmMain::CBsortClick() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/core/list_search.h"
 #include "waterbook/core/main_window_logic.h"
 
 class QCheckBox;
@@ -27,7 +28,7 @@ namespace waterbook {
 // The main window of waterbook, "Справочник водных объектов": the site, the details of the
 // selected water body, the list LB, search, filter and order, and the commands. The
 // handlers keep the names of the offices' program and call MainWindowLogic; the version box
-// (FormMouseUp) and the close (FormClose) go through toolkit::SetUpMainWindow.
+// (FormMouseUp) and the close (FormClose) go through toolkit::setUpMainWindow.
 class TfmMain : public QWidget {
     Q_OBJECT
 
@@ -64,14 +65,15 @@ class TfmMain : public QWidget {
     int selectedRow() const;
     void selectRow(int row);
     void showFound(std::size_t row);
-    void keepSearchFocus();
+    toolkit::ListSearch::EntryText rowText() const;
+    void showSearch(const toolkit::SearchOutcome& outcome);
     void showSiteText();
     void clearListNotes();
     void openSitePicker();
 
     MainWindowLogic logic_;
     std::vector<std::string> rows_;  // the row list, in step with LB
-    std::size_t searchPosition_ = 0;
+    toolkit::ListSearch search_;
     int startUps_ = 0;
     toolkit::StartUpTrigger* startUpTrigger_;
     bool filling_ = false;

@@ -18,8 +18,8 @@
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
 #include "toolkit/gui/form_widgets.h"
+#include "toolkit/gui/main_list.h"
 #include "toolkit/gui/qt_text.h"
-#include "waterbook/core/text_search.h"
 #include "waterbook/core/water_body_table.h"
 
 namespace waterbook {
@@ -78,7 +78,7 @@ TfmSp_VHU::TfmSp_VHU(std::string& siteText, std::string listKind, std::string di
     connect(Brun, &QPushButton::clicked, this, [this] { BrunClick(); });
     connect(Bp, &QPushButton::clicked, this, [this] { BpClick(); });
     connect(Bpp, &QPushButton::clicked, this, [this] { BppClick(); });
-    toolkit::CentreOnScreen(this);
+    toolkit::centreOnScreen(this);
 }
 
 void TfmSp_VHU::showEvent(QShowEvent* event) {
@@ -103,16 +103,16 @@ void TfmSp_VHU::FormActivate() {
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SiteTree tree = ParseSiteTree(bytes);
+    SiteTree tree = parseSiteTree(bytes);
     if (tree.error) {
         toolkit::ShowInfo(*tree.error);  // the nodes read before the bad line are shown
     }
     const bool seas = listKind_ == "50" && tree.nodes.size() > 1;
     if (seas) {
-        RemoveLeadingTopNodes(tree, 21);
+        removeLeadingTopNodes(tree, 21);
     }
     fillTree(tree);
-    nodeList_ = NodeList(tree);
+    nodeList_ = waterbook::nodeList(tree);
     if (seas && items_.size() > 1) {
         // The node right after the first remaining one: the first sea under its group.
         selectNode(1);
@@ -160,7 +160,7 @@ QTreeWidgetItem* TfmSp_VHU::selectedItem() const {
 
 void TfmSp_VHU::TVChange() {
     const QTreeWidgetItem* item = selectedItem();
-    Brun->setEnabled(item != nullptr && IsChoosableNode(toolkit::fromQString(item->text(0))));
+    Brun->setEnabled(item != nullptr && isChoosableNode(toolkit::fromQString(item->text(0))));
 }
 
 void TfmSp_VHU::BrunClick() {
@@ -181,29 +181,23 @@ void TfmSp_VHU::BrunClick() {
 }
 
 void TfmSp_VHU::BpClick() {
-    Linf->clear();
-    const SearchStep step = FindFirst(nodeList_, toolkit::fromQString(EP->text()), searchPosition_);
-    searchPosition_ = step.nextPosition;
-    Linf->setText(toolkit::toQString(step.message));
-    Bpp->setEnabled(step.continueEnabled);
-    if (step.hit) {
-        selectNode(*step.hit);
-    }
+    showSearch(search_.find(nodeList_.size(), nodeText(), toolkit::fromQString(EP->text())));
 }
 
 void TfmSp_VHU::BppClick() {
-    Linf->clear();
-    const SearchStep step = FindNext(nodeList_, toolkit::fromQString(EP->text()), searchPosition_);
-    searchPosition_ = step.nextPosition;
-    Linf->setText(toolkit::toQString(step.message));
-    Bpp->setEnabled(step.continueEnabled);
-    if (step.hit) {
-        selectNode(*step.hit);
-    }
+    showSearch(search_.findNext(nodeList_.size(), nodeText(), toolkit::fromQString(EP->text())));
+}
+
+toolkit::ListSearch::EntryText TfmSp_VHU::nodeText() const {
+    return [this](std::size_t node) { return nodeList_[node]; };
+}
+
+void TfmSp_VHU::showSearch(const toolkit::SearchOutcome& outcome) {
+    toolkit::showSearchOutcome(outcome, Linf, Bpp, [this](std::size_t node) { selectNode(node); });
 }
 
 bool TfmSp_VHU::eventFilter(QObject* watched, QEvent* event) {
-    if (toolkit::IsEnterKey(event)) {
+    if (toolkit::isEnterKey(event)) {
         if (watched == TV) {
             BrunClick();
             return true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/core/list_search.h"
 #include "waterbook/core/site_tree.h"
 
 class QLabel;
@@ -43,6 +44,8 @@ class TfmSp_VHU : public QDialog {
   private:
     void fillTree(const SiteTree& tree);
     void selectNode(std::size_t position);
+    toolkit::ListSearch::EntryText nodeText() const;
+    void showSearch(const toolkit::SearchOutcome& outcome);
     QTreeWidgetItem* selectedItem() const;
 
     std::string& siteText_;
@@ -50,7 +53,7 @@ class TfmSp_VHU : public QDialog {
     std::string folder_;
     std::vector<std::string> nodeList_;
     std::vector<QTreeWidgetItem*> items_;  // in tree order
-    std::size_t searchPosition_ = 0;
+    toolkit::ListSearch search_;
     bool activated_ = false;
 
     QTreeWidget* TV;

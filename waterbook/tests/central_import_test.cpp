@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using toolkit::cp1251;
 
 // The fields ID to NEW of every record of a table, in record order, joined by "|" (UTF-8).
-std::vector<std::string> Records(const std::string& tablePath) {
+std::vector<std::string> recordsOf(const std::string& tablePath) {
     const int previous = toolkit::SelectSlot(5);
     std::vector<std::string> records;
     if (toolkit::OpenTable(tablePath, "")) {
@@ -52,7 +52,7 @@ std::vector<std::string> Records(const std::string& tablePath) {
     return records;
 }
 
-std::vector<std::string> FolderEntries(const fs::path& folder) {
+std::vector<std::string> folderEntries(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -84,7 +84,7 @@ class ClosedPort {
 };
 
 // The fifteen seas and oceans as the table holds them after every import.
-std::vector<std::string> SeaRecords() {
+std::vector<std::string> seaRecords() {
     const char* seas[][2] = {
         {"00Б00000115000000000010", "Балтийское море"},
         {"00В00000115000000000010", "Черное море"},
@@ -115,13 +115,14 @@ class CentralImport : public ::testing::Test {
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        toolkit::SetDecimalSeparator('.');
-        server_->Sql("trp", "TRUNCATE trp.zwo_location, trp.zwo_water_object, trp.zwo_waterway;");
+        toolkit::setDecimalSeparator('.');
+        server_->runSql("trp",
+                        "TRUNCATE trp.zwo_location, trp.zwo_water_object, trp.zwo_waterway;");
     }
 
     std::string folder() const { return temp_.path() + "/"; }
-    ImportOutcome Import(const std::string& connection) {
-        return ImportDirectory(folder(), connection, progress_, log_);
+    ImportOutcome runImport(const std::string& connection) {
+        return importDirectory(folder(), connection, progress_, log_);
     }
 
     static std::unique_ptr<test_support::PostgresServer> server_;
@@ -139,7 +140,7 @@ class CentralImport : public ::testing::Test {
 std::unique_ptr<test_support::PostgresServer> CentralImport::server_;
 
 TEST_F(CentralImport, CopiesTheSelectedObjectsThenTheSeas) {
-    server_->Sql("trp", R"(
+    server_->runSql("trp", R"(
 INSERT INTO trp.zwo_location VALUES (1, 'Калининградская область'), (2, 'р.Неман');
 INSERT INTO trp.zwo_water_object VALUES
   ('01010000112104300000010', 'БАЛТ/1', 'Шешупе', 1, 'ROSGIDROMET'),
@@ -154,13 +155,13 @@ INSERT INTO trp.zwo_waterway VALUES
   ('01010000112104300000010', 12.34, 1234.56, 2, '01010000112104300000001', 15.5),
   ('00010000112104300000010', 1, 1, 2, '', 0);
 )");
-    const ImportOutcome outcome = Import(server_->connectionString());
+    const ImportOutcome outcome = runImport(server_->connectionString());
     ASSERT_EQ(outcome.result, ImportResult::Done) << storage::text::cp1251ToUtf8(outcome.message);
     EXPECT_EQ(outcome.rows, 5);
     EXPECT_EQ(log_, std::vector<std::string>{cp1251("SVOGVR.DBF, всего 5 записей")});
     EXPECT_EQ(reports_.back(), 5);
 
-    std::vector<std::string> records = Records(folder() + kTableFile);
+    std::vector<std::string> records = recordsOf(folder() + kTableFile);
     ASSERT_EQ(records.size(), 5u + 15u) << ::testing::PrintToString(records);
     std::vector<std::string> imported(records.begin(), records.begin() + 5);
     std::sort(imported.begin(), imported.end());  // the server's order is its own
@@ -173,7 +174,7 @@ INSERT INTO trp.zwo_waterway VALUES
         "||||||0|0|0||",                         // blank code: a blank record
     };
     EXPECT_EQ(imported, expected);
-    EXPECT_EQ(std::vector<std::string>(records.begin() + 5, records.end()), SeaRecords());
+    EXPECT_EQ(std::vector<std::string>(records.begin() + 5, records.end()), seaRecords());
 
     // The unique tag IND holds the code returned twice once, for the row appended first.
     std::string firstTwiceCode;
@@ -190,38 +191,38 @@ INSERT INTO trp.zwo_waterway VALUES
     EXPECT_NE(firstTwiceCode.find("|" + toolkit::TrimText(found) + "|"), std::string::npos)
         << "the tag points at " << found << ", first appended: " << firstTwiceCode;
     toolkit::CloseTable();
-    EXPECT_EQ(FolderEntries(temp_.path()), (std::vector<std::string>{"SVOGVR.DBF", "SVOGVR.mdx"}))
+    EXPECT_EQ(folderEntries(temp_.path()), (std::vector<std::string>{"SVOGVR.DBF", "SVOGVR.mdx"}))
         << "the work folder is gone";
 }
 
 TEST_F(CentralImport, NoMatchingObjectGivesTheSeasOnly) {
-    server_->Sql("trp",
-                 "INSERT INTO trp.zwo_water_object VALUES "
-                 "('21010000112104300000010', 'x', 'y', NULL, 'ROSGIDROMET');");
-    const ImportOutcome outcome = Import(server_->connectionString());
+    server_->runSql("trp",
+                    "INSERT INTO trp.zwo_water_object VALUES "
+                    "('21010000112104300000010', 'x', 'y', NULL, 'ROSGIDROMET');");
+    const ImportOutcome outcome = runImport(server_->connectionString());
     ASSERT_EQ(outcome.result, ImportResult::Done) << storage::text::cp1251ToUtf8(outcome.message);
     EXPECT_EQ(log_, std::vector<std::string>{cp1251("SVOGVR.DBF, всего 0 записей")});
-    EXPECT_EQ(Records(folder() + kTableFile), SeaRecords());
+    EXPECT_EQ(recordsOf(folder() + kTableFile), seaRecords());
 }
 
 TEST_F(CentralImport, AStopLeavesNothingBehind) {
-    server_->Sql("trp",
-                 "INSERT INTO trp.zwo_water_object SELECT '01' || lpad(n::text, 21, '0'), "
-                 "'c', 'n', NULL, 'ROSGIDROMET' FROM generate_series(1, 600) n;");
+    server_->runSql("trp",
+                    "INSERT INTO trp.zwo_water_object SELECT '01' || lpad(n::text, 21, '0'), "
+                    "'c', 'n', NULL, 'ROSGIDROMET' FROM generate_series(1, 600) n;");
     progress_ = [](std::int64_t rows) { return rows < 500; };
-    const ImportOutcome outcome = Import(server_->connectionString());
+    const ImportOutcome outcome = runImport(server_->connectionString());
     EXPECT_EQ(outcome.result, ImportResult::Stopped);
-    EXPECT_TRUE(FolderEntries(temp_.path()).empty())
-        << ::testing::PrintToString(FolderEntries(temp_.path()));
+    EXPECT_TRUE(folderEntries(temp_.path()).empty())
+        << ::testing::PrintToString(folderEntries(temp_.path()));
     EXPECT_TRUE(log_.empty());
 }
 
 // Start-up with "NEW" over a folder without the table: a failed import shows the driver's
 // message and that nothing was written, leaves no file, stops; the next start imports.
 TEST_F(CentralImport, FailedImportsWriteNothingAndTheNextStartImports) {
-    server_->Sql("trp",
-                 "INSERT INTO trp.zwo_water_object VALUES "
-                 "('01010000112104300000010', 'БАЛТ/1', 'Шешупе', NULL, 'ROSGIDROMET');");
+    server_->runSql("trp",
+                    "INSERT INTO trp.zwo_water_object VALUES "
+                    "('01010000112104300000010', 'БАЛТ/1', 'Шешупе', NULL, 'ROSGIDROMET');");
     ClosedPort closed;
     const struct {
         const char* name;
@@ -239,7 +240,7 @@ TEST_F(CentralImport, FailedImportsWriteNothingAndTheNextStartImports) {
         test_support::DirectoryFixture fixture;
         fixture.writeOffices({{"0100", "A"}});
         const auto writeIni = [&fixture](const std::string& connect) {
-            test_support::PutBytes(fixture.working() / "waterbook.ini",
+            test_support::putBytes(fixture.working() / "waterbook.ini",
                                    "[PATH]\r\nSP=" + fixture.folder() +
                                        "\r\n\r\n[SQL]\r\nCONNECT=" + connect + "\r\n");
         };
@@ -252,12 +253,12 @@ TEST_F(CentralImport, FailedImportsWriteNothingAndTheNextStartImports) {
         ASSERT_EQ(ui_.messages().size(), 1u);
         const std::string message = ui_.messages()[0].text;
         EXPECT_EQ(ui_.messages()[0].kind, toolkit::MessageKind::Error);
-        EXPECT_TRUE(message.ends_with("\r\n" + NothingWrittenText()))
+        EXPECT_TRUE(message.ends_with("\r\n" + nothingWrittenText()))
             << storage::text::cp1251ToUtf8(message);
-        EXPECT_GT(message.size(), NothingWrittenText().size() + 2) << "the driver's message";
+        EXPECT_GT(message.size(), nothingWrittenText().size() + 2) << "the driver's message";
         EXPECT_NE(message.find(failure.inMessage), std::string::npos)
             << storage::text::cp1251ToUtf8(message);
-        EXPECT_EQ(FolderEntries(fixture.directories()),
+        EXPECT_EQ(folderEntries(fixture.directories()),
                   (std::vector<std::string>{"BVUOVR.DBF", "BVUOVR.mdx"}));
 
         writeIni(server_->connectionString());
@@ -267,7 +268,7 @@ TEST_F(CentralImport, FailedImportsWriteNothingAndTheNextStartImports) {
         EXPECT_TRUE(logic.startUp().completed) << ::testing::PrintToString(ui_.messages());
         EXPECT_EQ(logic.state().lists.log,
                   std::vector<std::string>{cp1251("SVOGVR.DBF, всего 1 записей")});
-        EXPECT_EQ(Records(fixture.folder() + kTableFile).size(), 16u);
+        EXPECT_EQ(recordsOf(fixture.folder() + kTableFile).size(), 16u);
         logic.shutdown();
     }
 }
@@ -289,8 +290,8 @@ TEST(CentralConnection, ConnectWinsOverTheFreeTdsString) {
     };
     for (const auto& c : cases) {
         const std::string path = temp.path() + "/waterbook.ini";
-        test_support::PutBytes(path, c.ini);
-        EXPECT_EQ(CentralConnectionString(toolkit::SettingsFile(path), server), c.expected)
+        test_support::putBytes(path, c.ini);
+        EXPECT_EQ(centralConnectionString(toolkit::SettingsFile(path), server), c.expected)
             << c.name;
     }
 }

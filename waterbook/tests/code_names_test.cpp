@@ -21,20 +21,20 @@ TEST(CodeNames, CategoryAndTypeNames) {
         const char* expected;  // UTF-8
     };
     const std::vector<Case> cases = {
-        {"first category", CategoryName, "1", "Естественный"},
-        {"last category", CategoryName, "3", "Модифицированный"},
-        {"unknown category", CategoryName, "4", ""},
-        {"river", TypeName, "21", "Река"},
-        {"first type", TypeName, "10", "Водоем"},
-        {"last type", TypeName, "90", "Торфяные угодия"},
-        {"sea", TypeName, "50", "Море"},
-        {"name cut by the 50-character window", TypeName, "63",
+        {"first category", categoryName, "1", "Естественный"},
+        {"last category", categoryName, "3", "Модифицированный"},
+        {"unknown category", categoryName, "4", ""},
+        {"river", typeName, "21", "Река"},
+        {"first type", typeName, "10", "Водоем"},
+        {"last type", typeName, "90", "Торфяные угодия"},
+        {"sea", typeName, "50", "Море"},
+        {"name cut by the 50-character window", typeName, "63",
          "Месторождение подземных вод (Подземный водный объе"},
-        {"name of exactly the window", TypeName, "62",
+        {"name of exactly the window", typeName, "62",
          "Бассейн подземных вод (Подземный водный объект)"},
-        {"code 00 has no name", TypeName, "00", ""},
-        {"empty code", TypeName, "", ""},
-        {"one digit found inside a two-digit code", TypeName, "1", ",Водоем"},
+        {"code 00 has no name", typeName, "00", ""},
+        {"empty code", typeName, "", ""},
+        {"one digit found inside a two-digit code", typeName, "1", ",Водоем"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf8(c.lookup(c.code)), c.expected) << c.name;
@@ -42,19 +42,19 @@ TEST(CodeNames, CategoryAndTypeNames) {
 }
 
 TEST(CodeNames, ListsHoldEveryCodeOnce) {
-    EXPECT_EQ(utf8(CategoryList()), "1,Естественный;2,Искусственные;3,Модифицированный;");
+    EXPECT_EQ(utf8(categoryList()), "1,Естественный;2,Искусственные;3,Модифицированный;");
     int items = 0;
-    for (const char c : TypeList()) {
+    for (const char c : typeList()) {
         items += c == ';';
     }
     EXPECT_EQ(items, 37);
-    EXPECT_EQ(TypeList().back(), ';');
+    EXPECT_EQ(typeList().back(), ';');
 }
 
 TEST(CodeNames, NameWindowStopsAtTheEndOfTheList) {
-    EXPECT_EQ(CodeName("7,ab", "7"), "ab");
-    EXPECT_EQ(CodeName("7", "7"), "");
-    EXPECT_EQ(CodeName("7,", "7"), "");
+    EXPECT_EQ(codeName("7,ab", "7"), "ab");
+    EXPECT_EQ(codeName("7", "7"), "");
+    EXPECT_EQ(codeName("7,", "7"), "");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(CommandLine, FirstArgumentGivesBuildFlagSiteAndKind) {
         {"only the first argument counts", {"01.01.00.001,1", "NEW"}, {false, "01.01.00.001", "1"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseCommandLine(c.arguments), c.expected) << c.name;
+        EXPECT_EQ(parseCommandLine(c.arguments), c.expected) << c.name;
     }
 }
 

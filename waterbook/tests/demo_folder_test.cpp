@@ -27,23 +27,23 @@ TEST(DemoFolder, HoldsTheTablesTheTreeAndTheVersionRecord) {
     toolkit::RecordingUi ui;
     toolkit::ScopedUi installed(ui);
 
-    SiteTree tree = ParseSiteTree(test_support::BytesOf(folder + "VHU.tvf"));
+    SiteTree tree = parseSiteTree(test_support::bytesOf(folder + "VHU.tvf"));
     ASSERT_FALSE(tree.error) << *tree.error;
-    EXPECT_EQ(CompleteSiteText(test_support::BytesOf(folder + "VHU.tvf"), "08.01.03.003"),
+    EXPECT_EQ(completeSiteText(test_support::bytesOf(folder + "VHU.tvf"), "08.01.03.003"),
               cp1251("08.01.03.003  Унжа от истока и до устья"));
-    RemoveLeadingTopNodes(tree, 21);
+    removeLeadingTopNodes(tree, 21);
     ASSERT_GE(tree.nodes.size(), 16u);
     EXPECT_EQ(tree.nodes[0].text, cp1251("00  Моря и океаны"));
     EXPECT_EQ(tree.nodes[1].text, cp1251("00.Б0.00.001  Балтийское море"));
-    EXPECT_TRUE(IsChoosableNode(tree.nodes[1].text));
+    EXPECT_TRUE(isChoosableNode(tree.nodes[1].text));
 
     toolkit::SelectSlot(1);
     ASSERT_TRUE(toolkit::OpenTable(folder + "SVOGVR.DBF", "IND"));
     SlotRecords records;
-    const ListContent unzha = LoadList(records, {"08.01.03.003", "2", "", false, false});
+    const ListContent unzha = loadList(records, {"08.01.03.003", "2", "", false, false});
     EXPECT_EQ(unzha.rows.size(), 30u);
     const ListContent seas =
-        LoadList(records, {cp1251("00.Б0.00.001  Балтийское море"), "50", "", false, false});
+        loadList(records, {cp1251("00.Б0.00.001  Балтийское море"), "50", "", false, false});
     ASSERT_EQ(seas.rows.size(), 1u);
     EXPECT_EQ(toolkit::TrimText(seas.rows[0].substr(0, 60)), cp1251("Балтийское море"));
     ASSERT_TRUE(toolkit::SeekKey("99999999999999999999999", false, true));

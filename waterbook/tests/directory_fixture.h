@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 // One row of SVOGVR.DBF: the fields in table order (missing ones blank).
 using TableRow = std::vector<std::string>;
 
-inline std::string BytesOf(const fs::path& file) {
+inline std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void PutBytes(const fs::path& file, const std::string& bytes) {
+inline void putBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
@@ -37,11 +37,11 @@ class DirectoryFixture {
     DirectoryFixture() {
         fs::create_directories(directories());
         fs::create_directories(working());
-        PutBytes(working() / "waterbook.ini", "[PATH]\r\nSP=" + directories().string() +
+        putBytes(working() / "waterbook.ini", "[PATH]\r\nSP=" + directories().string() +
                                                   "/\r\n\r\n[SAVE]\r\nBVU=0\r\nOVR=0\r\nSOTR=\r\n");
     }
     ~DirectoryFixture() {
-        if (toolkit::SlotTable(kMainSlot) != nullptr) {
+        if (toolkit::slotTable(kMainSlot) != nullptr) {
             toolkit::SelectSlot(kMainSlot);
             toolkit::CloseTable();
         }
@@ -73,9 +73,9 @@ class DirectoryFixture {
         writeTable(kOfficesFile, "KOD,C,4,0;NAME,C,80,0;", kOfficesTag, kOfficesTag, rows);
     }
     void writeSiteTree(const std::string& utf8Lines) const {
-        PutBytes(directories() / kSiteTreeFile, toolkit::cp1251(utf8Lines));
+        putBytes(directories() / kSiteTreeFile, toolkit::cp1251(utf8Lines));
     }
-    std::string handOff() const { return BytesOf(working() / kHandOffFile); }
+    std::string handOff() const { return bytesOf(working() / kHandOffFile); }
 
   private:
     toolkit::test_support::TempFolder temp_;

@@ -18,12 +18,12 @@ namespace {
 using test_support::MemoryRecords;
 using toolkit::cp1251;
 
-std::string BytesOf(const std::filesystem::path& file) {
+std::string bytesOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-MemoryRecords Table() {
+MemoryRecords memoryTable() {
     return MemoryRecords({
         {{"ID", "01010000112104300000010"},
          {"NVO", cp1251("  Шешупе")},
@@ -48,11 +48,11 @@ MemoryRecords Table() {
 
 class HandOff : public ::testing::Test {
   protected:
-    std::string Run(const std::string& code, const std::string& siteText) {
-        MemoryRecords records = Table();
+    std::string runHandOff(const std::string& code, const std::string& siteText) {
+        MemoryRecords records = memoryTable();
         const std::string row = code + "    " + std::string(60, ' ');
-        EXPECT_EQ(HandOffRow(records, row, siteText, folder_.path()), ChoiceOutcome::Written);
-        return BytesOf(std::filesystem::path(folder_.path()) / "Sel_WO.prm");
+        EXPECT_EQ(handOffRow(records, row, siteText, folder_.path()), ChoiceOutcome::Written);
+        return bytesOf(std::filesystem::path(folder_.path()) / "Sel_WO.prm");
     }
 
     toolkit::test_support::TempFolder folder_;
@@ -62,7 +62,7 @@ class HandOff : public ::testing::Test {
 
 TEST_F(HandOff, TwelveLinesInWindows1251WithCrLf) {
     const std::string bytes =
-        Run("01010000112104300000010", cp1251("01.01.00.001  Неман от истока"));
+        runHandOff("01010000112104300000010", cp1251("01.01.00.001  Неман от истока"));
     EXPECT_EQ(bytes,
               cp1251("01010000112104300000010\r\n  Шешупе\r\n01.01.00.001\r\nНеман от истока\r\n"
                      "1\r\nЕстественный\r\n21\r\nРека\r\nКалининградская область\r\nNemunas\r\n"
@@ -70,37 +70,37 @@ TEST_F(HandOff, TwelveLinesInWindows1251WithCrLf) {
 }
 
 TEST_F(HandOff, SeasUnknownCodesAndShortSiteTexts) {
-    EXPECT_EQ(Run("00A00000115099000000010", "00.A0.00.001"),
+    EXPECT_EQ(runHandOff("00A00000115099000000010", "00.A0.00.001"),
               cp1251("00A00000115099000000010\r\nБалтийское море\r\n00.A0.00.001\r\n\r\n1\r\n"
                      "Естественный\r\n50\r\nМоре\r\n\r\n\r\n\r\n\r\n"));
-    EXPECT_EQ(Run("99999999999999999999999", "9"),
+    EXPECT_EQ(runHandOff("99999999999999999999999", "9"),
               "99999999999999999999999\r\n\r\n9\r\n\r\n9\r\n\r\n99\r\n\r\n\r\n\r\n2024.1\r\n\r\n");
     EXPECT_TRUE(ui_.messages().empty());
 }
 
 TEST_F(HandOff, ExitWritesSixEmptyLinesOverAnOldFile) {
-    Run("01010000112104300000010", "01.01.00.001");
+    runHandOff("01010000112104300000010", "01.01.00.001");
     ASSERT_TRUE(HandOffExit(folder_.path()));
-    EXPECT_EQ(BytesOf(std::filesystem::path(folder_.path()) / "Sel_WO.prm"),
+    EXPECT_EQ(bytesOf(std::filesystem::path(folder_.path()) / "Sel_WO.prm"),
               "\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 TEST_F(HandOff, NoSelectionHandsOffNothingAndAMissingRecordWritesNothing) {
-    MemoryRecords records = Table();
+    MemoryRecords records = memoryTable();
     const std::filesystem::path file = std::filesystem::path(folder_.path()) / "Sel_WO.prm";
-    EXPECT_EQ(HandOffRow(records, "01010000112104300000099    x", "x", folder_.path()),
+    EXPECT_EQ(handOffRow(records, "01010000112104300000099    x", "x", folder_.path()),
               ChoiceOutcome::NotFound);
     EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_EQ(ui_.messages().size(), 1u);
     EXPECT_EQ(ui_.messages()[0].text, cp1251("Что-то не то 1!!!"));
     // a choice of an earlier run in the file is replaced by the empty hand-off
-    EXPECT_EQ(HandOffRow(records, "01010000112104300000010    x", "x", folder_.path()),
+    EXPECT_EQ(handOffRow(records, "01010000112104300000010    x", "x", folder_.path()),
               ChoiceOutcome::Written);
-    EXPECT_EQ(HandOffRow(records, "", "x", folder_.path()), ChoiceOutcome::NoSelection);
-    EXPECT_EQ(BytesOf(file), "\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(handOffRow(records, "", "x", folder_.path()), ChoiceOutcome::NoSelection);
+    EXPECT_EQ(bytesOf(file), "\r\n\r\n\r\n\r\n\r\n\r\n");
 
     const std::string missing = folder_.path() + "/no such folder";
-    EXPECT_EQ(HandOffRow(records, "01010000112104300000010    x", "x", missing),
+    EXPECT_EQ(handOffRow(records, "01010000112104300000010    x", "x", missing),
               ChoiceOutcome::WriteFailed);
     EXPECT_FALSE(HandOffExit(missing));
     ASSERT_EQ(ui_.messages().size(), 3u);
@@ -109,8 +109,8 @@ TEST_F(HandOff, NoSelectionHandsOffNothingAndAMissingRecordWritesNothing) {
 }
 
 TEST(VersionBox, ProgramVersionAndTheDirectoryVersion) {
-    EXPECT_EQ(VersionText(std::nullopt), cp1251("Версия программы 1.01 от 09.10.2012"));
-    EXPECT_EQ(VersionText("2024.1"),
+    EXPECT_EQ(versionBoxText(std::nullopt), cp1251("Версия программы 1.01 от 09.10.2012"));
+    EXPECT_EQ(versionBoxText("2024.1"),
               cp1251("Версия программы 1.01 от 09.10.2012\r\nВерсия справочника 2024.1"));
 }
 

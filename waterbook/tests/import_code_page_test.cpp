@@ -23,9 +23,9 @@ namespace waterbook {
 namespace {
 
 TEST(ImportCodePage, NamesKeepStandInsForWhatDosCyrillicLacks) {
-    toolkit::SetDecimalSeparator('.');
+    toolkit::setDecimalSeparator('.');
     test_support::PostgresServer server;
-    server.Sql("trp", R"(
+    server.runSql("trp", R"(
 INSERT INTO trp.zwo_water_object VALUES
   ('01010000112104300000010', 'КАС/1', 'Ручей «Ёлкин» – приток', NULL, 'ROSGIDROMET'),
   ('01010000112104300000020', 'КАС/2', 'Пруд „Старый“ — № 2…', NULL, 'ROSGIDROMET'),
@@ -35,14 +35,14 @@ INSERT INTO trp.zwo_water_object VALUES
     toolkit::RecordingUi ui;
     toolkit::ScopedUi installed(ui);
     std::vector<std::string> log;
-    const ImportOutcome outcome = ImportDirectory(
+    const ImportOutcome outcome = importDirectory(
         folder.path() + "/", server.connectionString(), [](std::int64_t) { return true; }, log);
     ASSERT_EQ(outcome.result, ImportResult::Done) << storage::text::cp1251ToUtf8(outcome.message);
 
     toolkit::SelectSlot(kMainSlot);
     ASSERT_TRUE(toolkit::OpenTable(folder.path() + "/" + kTableFile, kIndexTag));
     SlotRecords records;
-    const ListContent content = LoadList(records, {"01.01.00.001", "", "", false, true});
+    const ListContent content = loadList(records, {"01.01.00.001", "", "", false, true});
     toolkit::CloseTable();
 
     std::vector<std::string> names;

@@ -36,13 +36,13 @@ const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 // holding 3000 water objects.
 TEST(ImportProgress, ShowsTheRowsSoFarStaysResponsiveAndStopsCleanly) {
     test_support::PostgresServer server;
-    server.Sql("trp",
-               "INSERT INTO trp.zwo_water_object SELECT '01' || lpad(n::text, 21, '0'), "
-               "'c', 'n', NULL, 'ROSGIDROMET' FROM generate_series(1, 3000) n;");
+    server.runSql("trp",
+                  "INSERT INTO trp.zwo_water_object SELECT '01' || lpad(n::text, 21, '0'), "
+                  "'c', 'n', NULL, 'ROSGIDROMET' FROM generate_series(1, 3000) n;");
     test_support::DirectoryFixture fixture;
     fixture.writeOffices({{"0100", "A"}});
     fixture.writeSiteTree("");
-    test_support::PutBytes(fixture.working() / "waterbook.ini",
+    test_support::putBytes(fixture.working() / "waterbook.ini",
                            "[PATH]\r\nSP=" + fixture.folder() +
                                "\r\n\r\n[SQL]\r\nCONNECT=" + server.connectionString() + "\r\n");
     toolkit::RecordingUi ui;

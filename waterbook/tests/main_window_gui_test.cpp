@@ -48,24 +48,24 @@ class QtEnvironment : public ::testing::Environment {
 };
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-TableRow Row(const char* id, const char* name, const char* op = "", const char* pr = "",
-             const char* kvo = "", const char* vrem = "") {
+TableRow tableRow(const char* id, const char* name, const char* op = "", const char* pr = "",
+                  const char* kvo = "", const char* vrem = "") {
     // ID KVO NVO OP PR IDPR RUS LEN AREA PL NEW BVU SOTR DAT VREM CUDA
     return {id,  cp1251(kvo), cp1251(name), cp1251(op), cp1251(pr), "", "0",  "0",
             "0", "",          "",           "",         "",         "", vrem, ""};
 }
 
-std::vector<TableRow> SiteRows() {
+std::vector<TableRow> siteRows() {
     return {
-        Row("01010000112104300000010", "Шешупе", "Калининградская область", "Неман", "БАЛТ/1"),
-        Row("01010000112104300000020", "Анграпа", "Калининградская область", "Преголя", "БАЛТ/2",
-            "1"),
-        Row("01010000112204300000030", "ручей Волчий"),
-        Row("01010000111104300000040", "Озеро Виштынецкое"),
-        Row("01010000112104300000050", "Писса"),
-        Row("01010000112104300000005", "писса"),
-        Row("01010000212104300000001", "Преголя"),
-        Row("99999999999999999999999", "", "", "", "2026.1"),
+        tableRow("01010000112104300000010", "Шешупе", "Калининградская область", "Неман", "БАЛТ/1"),
+        tableRow("01010000112104300000020", "Анграпа", "Калининградская область", "Преголя",
+                 "БАЛТ/2", "1"),
+        tableRow("01010000112204300000030", "ручей Волчий"),
+        tableRow("01010000111104300000040", "Озеро Виштынецкое"),
+        tableRow("01010000112104300000050", "Писса"),
+        tableRow("01010000112104300000005", "писса"),
+        tableRow("01010000212104300000001", "Преголя"),
+        tableRow("99999999999999999999999", "", "", "", "2026.1"),
     };
 }
 
@@ -78,18 +78,18 @@ const char* const kTree =
     "02  Баренцево-Беломорский бассейновый округ\r\n";
 
 // The tables and the site tree of the tests that damage one of them.
-void WriteSite(const DirectoryFixture& fixture) {
-    fixture.writeWaterBodies(SiteRows());
+void writeSite(const DirectoryFixture& fixture) {
+    fixture.writeWaterBodies(siteRows());
     fixture.writeOffices({{"0100", "A"}});
     fixture.writeSiteTree(kTree);
 }
 
-std::string Visible(const char* code, const char* name, const char* kvo = "") {
-    return VisibleRow(RowEntry(cp1251(name), code, cp1251(kvo)));
+std::string visibleLine(const char* code, const char* name, const char* kvo = "") {
+    return visibleRow(rowEntry(cp1251(name), code, cp1251(kvo)));
 }
 
 // Types a text as a user would, Cyrillic letters included.
-void Type(QWidget* widget, const char* utf8) {
+void typeInto(QWidget* widget, const char* utf8) {
     for (const QChar character : QString::fromUtf8(utf8)) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
@@ -97,7 +97,7 @@ void Type(QWidget* widget, const char* utf8) {
 }
 
 // Runs `act` on the modal dialog that the next user action opens.
-void WhenModal(std::function<void(QWidget*)> act) {
+void whenModal(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         if (QWidget* dialog = QApplication::activeModalWidget()) {
@@ -112,7 +112,7 @@ void WhenModal(std::function<void(QWidget*)> act) {
 class MainWindowGui : public ::testing::Test {
   protected:
     void SetUp() override {
-        fixture_.writeWaterBodies(SiteRows());
+        fixture_.writeWaterBodies(siteRows());
         // Not in code order: the settings dialog lists them in the order of tag KOD.
         fixture_.writeOffices({{"0200", cp1251("Байкалводресурсы")},
                                {"0100", cp1251("Амурское БВУ")},
@@ -121,7 +121,7 @@ class MainWindowGui : public ::testing::Test {
     }
 
     // The main window started with `argument`, after its first activation.
-    std::unique_ptr<TfmMain> Start(const std::string& argument) {
+    std::unique_ptr<TfmMain> startWindow(const std::string& argument) {
         auto window = std::make_unique<TfmMain>(std::vector<std::string>{argument});
         window->show();
         window->activateWindow();
@@ -130,30 +130,30 @@ class MainWindowGui : public ::testing::Test {
     }
 
     template <typename Widget>
-    static Widget* Child(QWidget* window, const char* name) {
+    static Widget* child(QWidget* window, const char* name) {
         auto* widget = window->findChild<Widget*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    static std::vector<std::string> Rows(QWidget* window) {
+    static std::vector<std::string> listRows(QWidget* window) {
         std::vector<std::string> rows;
-        auto* list = Child<QListView>(window, "LB");
+        auto* list = child<QListView>(window, "LB");
         for (int i = 0; i < list->model()->rowCount(); ++i) {
             rows.push_back(toolkit::fromQString(list->model()->index(i, 0).data().toString()));
         }
         return rows;
     }
-    static int Selected(QWidget* window) {
-        auto* list = Child<QListView>(window, "LB");
+    static int selectedIndex(QWidget* window) {
+        auto* list = child<QListView>(window, "LB");
         return list->selectionModel()->isSelected(list->currentIndex()) ? list->currentIndex().row()
                                                                         : -1;
     }
-    static std::string Text(QWidget* window, const char* label) {
-        return toolkit::fromQString(Child<QLabel>(window, label)->text());
+    static std::string labelText(QWidget* window, const char* label) {
+        return toolkit::fromQString(child<QLabel>(window, label)->text());
     }
     // The object names met by Tab from `first` round to it again.
-    static std::vector<std::string> TabSequence(QWidget* window, const char* first) {
-        QWidget* start = Child<QWidget>(window, first);
+    static std::vector<std::string> tabSequence(QWidget* window, const char* first) {
+        QWidget* start = child<QWidget>(window, first);
         std::vector<std::string> names;
         QWidget* widget = start;
         do {
@@ -166,7 +166,7 @@ class MainWindowGui : public ::testing::Test {
         } while (widget != start && names.size() < 40);
         return names;
     }
-    bool HasProgress(const std::string& stagePrefix) const {
+    bool hasProgress(const std::string& stagePrefix) const {
         for (const toolkit::ProgressReport& report : ui_.progress()) {
             if (report.stage.rfind(stagePrefix, 0) == 0) {
                 return true;
@@ -181,73 +181,74 @@ class MainWindowGui : public ::testing::Test {
 };
 
 TEST_F(MainWindowGui, ListsTheWatercoursesOfTheSiteInNameOrderAndSearchesToTheEnd) {
-    auto window = Start("01.01.00.001,2");
-    EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(window.get(), "EVHU")->text()),
+    auto window = startWindow("01.01.00.001,2");
+    EXPECT_EQ(toolkit::fromQString(child<QLineEdit>(window.get(), "EVHU")->text()),
               cp1251("01.01.00.001  Неман от истока"));
-    EXPECT_EQ(Text(window.get(), "Ltip1"), cp1251("Водотоки"));
+    EXPECT_EQ(labelText(window.get(), "Ltip1"), cp1251("Водотоки"));
     const std::vector<std::string> expected = {
-        Visible("01010000112104300000020", "Анграпа", "БАЛТ/2"),
-        Visible("01010000112104300000005", "писса"), Visible("01010000112104300000050", "Писса"),
-        Visible("01010000112204300000030", "ручей Волчий"),
-        Visible("01010000112104300000010", "Шешупе", "БАЛТ/1")};
-    EXPECT_EQ(Rows(window.get()), expected);
-    EXPECT_EQ(Selected(window.get()), 0);
-    EXPECT_EQ(TabSequence(window.get(), "EVHU"),
+        visibleLine("01010000112104300000020", "Анграпа", "БАЛТ/2"),
+        visibleLine("01010000112104300000005", "писса"),
+        visibleLine("01010000112104300000050", "Писса"),
+        visibleLine("01010000112204300000030", "ручей Волчий"),
+        visibleLine("01010000112104300000010", "Шешупе", "БАЛТ/1")};
+    EXPECT_EQ(listRows(window.get()), expected);
+    EXPECT_EQ(selectedIndex(window.get()), 0);
+    EXPECT_EQ(tabSequence(window.get(), "EVHU"),
               (std::vector<std::string>{"EVHU", "BVHU", "BxVHU", "LB", "EP", "Bp", "CBsort",
                                         "CBfil", "Bconf", "BitBtn2", "Bexit"}))
         << "as on the screen; the hidden Brun and Memo1 and the disabled Bpp are skipped";
-    EXPECT_EQ(Text(window.get(), "Lmest"), cp1251("Местоположение: Калининградская область"));
+    EXPECT_EQ(labelText(window.get(), "Lmest"), cp1251("Местоположение: Калининградская область"));
 
-    Type(Child<QLineEdit>(window.get(), "EP"), "СС");
-    QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
-    EXPECT_EQ(Selected(window.get()), 1);
-    EXPECT_TRUE(Child<QLineEdit>(window.get(), "EP")->hasFocus())
+    typeInto(child<QLineEdit>(window.get(), "EP"), "СС");
+    QTest::mouseClick(child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+    EXPECT_EQ(selectedIndex(window.get()), 1);
+    EXPECT_TRUE(child<QLineEdit>(window.get(), "EP")->hasFocus())
         << "a second Enter searches on instead of choosing";
-    EXPECT_EQ(Text(window.get(), "Lnomvo"), cp1251("Номер водного объекта: 0000000"));
-    auto* next = Child<QPushButton>(window.get(), "Bpp");
+    EXPECT_EQ(labelText(window.get(), "Lnomvo"), cp1251("Номер водного объекта: 0000000"));
+    auto* next = child<QPushButton>(window.get(), "Bpp");
     EXPECT_TRUE(next->isEnabled());
     QTest::mouseClick(next, Qt::LeftButton);
-    EXPECT_EQ(Selected(window.get()), 2);
+    EXPECT_EQ(selectedIndex(window.get()), 2);
     QTest::mouseClick(next, Qt::LeftButton);
-    EXPECT_EQ(Text(window.get(), "Linf"), cp1251("Достигнут конец списка!"));
+    EXPECT_EQ(labelText(window.get(), "Linf"), cp1251("Достигнут конец списка!"));
     EXPECT_FALSE(next->isEnabled());
-    EXPECT_EQ(Selected(window.get()), 2);
+    EXPECT_EQ(selectedIndex(window.get()), 2);
 
-    auto* search = Child<QLineEdit>(window.get(), "EP");
+    auto* search = child<QLineEdit>(window.get(), "EP");
     search->clear();
-    Type(search, "zz");
+    typeInto(search, "zz");
     QTest::keyClick(search, Qt::Key_Return);
-    EXPECT_EQ(Text(window.get(), "Linf"), cp1251("Строка не найдена!"));
+    EXPECT_EQ(labelText(window.get(), "Linf"), cp1251("Строка не найдена!"));
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
 }
 
 TEST_F(MainWindowGui, FilterAndCodeOrder) {
-    auto window = Start("01.01.00.001,2");
-    auto* filter = Child<QCheckBox>(window.get(), "CBfil");
+    auto window = startWindow("01.01.00.001,2");
+    auto* filter = child<QCheckBox>(window.get(), "CBfil");
     QTest::mouseClick(filter, Qt::LeftButton);
     EXPECT_FALSE(filter->isChecked()) << "no filter without a text";
-    Type(Child<QLineEdit>(window.get(), "EP"), "писс");
+    typeInto(child<QLineEdit>(window.get(), "EP"), "писс");
     QTest::mouseClick(filter, Qt::LeftButton);
-    EXPECT_EQ(Rows(window.get()),
-              (std::vector<std::string>{Visible("01010000112104300000005", "писса"),
-                                        Visible("01010000112104300000050", "Писса")}));
+    EXPECT_EQ(listRows(window.get()),
+              (std::vector<std::string>{visibleLine("01010000112104300000005", "писса"),
+                                        visibleLine("01010000112104300000050", "Писса")}));
     QTest::mouseClick(filter, Qt::LeftButton);
-    QTest::mouseClick(Child<QCheckBox>(window.get(), "CBsort"), Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(window.get(), "CBsort"), Qt::LeftButton);
     const std::vector<std::string> byCode = {
-        Visible("01010000112104300000005", "писса"),
-        Visible("01010000112104300000010", "Шешупе", "БАЛТ/1"),
-        Visible("01010000112104300000020", "Анграпа", "БАЛТ/2"),
-        Visible("01010000112204300000030", "ручей Волчий"),
-        Visible("01010000112104300000050", "Писса")};
-    EXPECT_EQ(Rows(window.get()), byCode);
-    EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(window.get(), "EP")->text()), cp1251("писс"));
+        visibleLine("01010000112104300000005", "писса"),
+        visibleLine("01010000112104300000010", "Шешупе", "БАЛТ/1"),
+        visibleLine("01010000112104300000020", "Анграпа", "БАЛТ/2"),
+        visibleLine("01010000112204300000030", "ручей Волчий"),
+        visibleLine("01010000112104300000050", "Писса")};
+    EXPECT_EQ(listRows(window.get()), byCode);
+    EXPECT_EQ(toolkit::fromQString(child<QLineEdit>(window.get(), "EP")->text()), cp1251("писс"));
 
-    auto* search = Child<QLineEdit>(window.get(), "EP");
+    auto* search = child<QLineEdit>(window.get(), "EP");
     search->clear();
-    Type(search, "zz");
+    typeInto(search, "zz");
     QTest::mouseClick(filter, Qt::LeftButton);
-    EXPECT_EQ(Text(window.get(), "Linf"), cp1251("Нет ВО для фильтра!"));
-    EXPECT_TRUE(Rows(window.get()).empty());
+    EXPECT_EQ(labelText(window.get(), "Linf"), cp1251("Нет ВО для фильтра!"));
+    EXPECT_TRUE(listRows(window.get()).empty());
 }
 
 TEST_F(MainWindowGui, ChoosingWritesTheHandOffFileAndClosesTheWindow) {
@@ -255,15 +256,15 @@ TEST_F(MainWindowGui, ChoosingWritesTheHandOffFileAndClosesTheWindow) {
         "01010000112104300000020\r\nАнграпа\r\n01.01.00.001\r\nНеман от истока\r\n1\r\n"
         "Естественный\r\n21\r\nРека\r\nКалининградская область\r\nПреголя\r\nБАЛТ/2\r\n1\r\n");
     {
-        auto window = Start("01.01.00.001,2");
-        QTest::keyClick(Child<QListView>(window.get(), "LB"), Qt::Key_Return);
+        auto window = startWindow("01.01.00.001,2");
+        QTest::keyClick(child<QListView>(window.get(), "LB"), Qt::Key_Return);
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(fixture_.handOff(), angrapa);
-        EXPECT_EQ(toolkit::SlotTable(kMainSlot), nullptr) << "the shutdown closed slot 1";
+        EXPECT_EQ(toolkit::slotTable(kMainSlot), nullptr) << "the shutdown closed slot 1";
     }
     {
-        auto window = Start("01.01.00.001,2");
-        auto* list = Child<QListView>(window.get(), "LB");
+        auto window = startWindow("01.01.00.001,2");
+        auto* list = child<QListView>(window.get(), "LB");
         const QRect row = list->visualRect(list->model()->index(4, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
@@ -275,13 +276,13 @@ TEST_F(MainWindowGui, ChoosingWritesTheHandOffFileAndClosesTheWindow) {
                    "область\r\nНеман\r\nБАЛТ/1\r\n\r\n"));
     }
     {
-        auto window = Start("01.01.00.001,2");
-        QTest::mouseClick(Child<QPushButton>(window.get(), "BitBtn2"), Qt::LeftButton);
+        auto window = startWindow("01.01.00.001,2");
+        QTest::mouseClick(child<QPushButton>(window.get(), "BitBtn2"), Qt::LeftButton);
         EXPECT_EQ(fixture_.handOff(), angrapa);
     }
     {
-        auto window = Start("01.01.00.001,2");
-        QTest::mouseClick(Child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
+        auto window = startWindow("01.01.00.001,2");
+        QTest::mouseClick(child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(fixture_.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n");
     }
@@ -297,21 +298,21 @@ TEST_F(MainWindowGui, LeavingWithoutAChoiceNeverHandsBackAnOldOne) {
         {"the title bar's close", [](TfmMain* window) { window->close(); }},
         {"\"Выбрать\" with a filter that leaves no rows",
          [](TfmMain* window) {
-             Type(Child<QLineEdit>(window, "EP"), "нет такого");
-             QTest::mouseClick(Child<QCheckBox>(window, "CBfil"), Qt::LeftButton);
-             EXPECT_TRUE(Rows(window).empty());
-             QTest::mouseClick(Child<QPushButton>(window, "BitBtn2"), Qt::LeftButton);
+             typeInto(child<QLineEdit>(window, "EP"), "нет такого");
+             QTest::mouseClick(child<QCheckBox>(window, "CBfil"), Qt::LeftButton);
+             EXPECT_TRUE(listRows(window).empty());
+             QTest::mouseClick(child<QPushButton>(window, "BitBtn2"), Qt::LeftButton);
          }},
         {"Enter in the list after \"X\" emptied it",
          [](TfmMain* window) {
-             QTest::mouseClick(Child<QPushButton>(window, "BxVHU"), Qt::LeftButton);
-             EXPECT_EQ(Text(window, "Lmest"), "") << "no details of a row no longer listed";
-             QTest::keyClick(Child<QListView>(window, "LB"), Qt::Key_Return);
+             QTest::mouseClick(child<QPushButton>(window, "BxVHU"), Qt::LeftButton);
+             EXPECT_EQ(labelText(window, "Lmest"), "") << "no details of a row no longer listed";
+             QTest::keyClick(child<QListView>(window, "LB"), Qt::Key_Return);
          }},
     };
     for (const Case& each : cases) {
-        test_support::PutBytes(fixture_.working() / kHandOffFile, "an earlier run's choice\r\n");
-        auto window = Start("01.01.00.001,2");
+        test_support::putBytes(fixture_.working() / kHandOffFile, "an earlier run's choice\r\n");
+        auto window = startWindow("01.01.00.001,2");
         each.leave(window.get());
         EXPECT_FALSE(window->isVisible()) << each.name;
         EXPECT_EQ(fixture_.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n") << each.name;
@@ -340,7 +341,7 @@ TEST_F(MainWindowGui, StartUpRunsOnceWhenShownEvenWithoutActivation) {
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.startedUp(); }));
-    EXPECT_FALSE(Rows(&window).empty());
+    EXPECT_FALSE(listRows(&window).empty());
     QTest::qWait(50);
     EXPECT_EQ(window.startUps(), 1);
     // a later activation, a hide and a show run nothing again
@@ -353,27 +354,27 @@ TEST_F(MainWindowGui, StartUpRunsOnceWhenShownEvenWithoutActivation) {
 }
 
 TEST_F(MainWindowGui, VersionBoxOnARightClick) {
-    auto window = Start("01.01.00.001,2");
+    auto window = startWindow("01.01.00.001,2");
     QTest::mouseClick(window.get(), Qt::RightButton, {}, QPoint(400, 510));
     ASSERT_EQ(ui_.messages().size(), 1u);
     EXPECT_EQ(ui_.messages()[0].text,
               cp1251("Версия программы 1.01 от 09.10.2012\r\nВерсия справочника 2026.1"));
-    EXPECT_EQ(toolkit::CurrentSlot(), kMainSlot);
-    EXPECT_EQ(toolkit::SlotTable(7), nullptr);
+    EXPECT_EQ(toolkit::currentSlot(), kMainSlot);
+    EXPECT_EQ(toolkit::slotTable(7), nullptr);
 }
 
 TEST_F(MainWindowGui, SitePickerFindsRefusesGroupsAndChoosesASite) {
-    auto window = Start("01.01.00.001,2");
+    auto window = startWindow("01.01.00.001,2");
     bool checked = false;
-    WhenModal([&](QWidget* picker) {
-        auto* tree = Child<QTreeWidget>(picker, "TV");
-        auto* choose = Child<QPushButton>(picker, "Brun");
+    whenModal([&](QWidget* picker) {
+        auto* tree = child<QTreeWidget>(picker, "TV");
+        auto* choose = child<QPushButton>(picker, "Brun");
         EXPECT_EQ(toolkit::fromQString(tree->currentItem()->text(0)),
                   cp1251("01.01.00.001  Неман от истока"));
         EXPECT_TRUE(choose->isEnabled());
         tree->collapseAll();
-        auto* search = Child<QLineEdit>(picker, "EP");
-        Type(search, "неман");
+        auto* search = child<QLineEdit>(picker, "EP");
+        typeInto(search, "неман");
         QTest::keyClick(search, Qt::Key_Return);
         QTreeWidgetItem* group = tree->currentItem();
         EXPECT_EQ(toolkit::fromQString(group->text(0)), cp1251("01.01  Неман"));
@@ -389,77 +390,77 @@ TEST_F(MainWindowGui, SitePickerFindsRefusesGroupsAndChoosesASite) {
         EXPECT_TRUE(group->isExpanded()) << "a double click opens a group node too";
         EXPECT_TRUE(picker->isVisible());
         search->clear();
-        Type(search, "ПРЕГ");
-        QTest::mouseClick(Child<QPushButton>(picker, "Bp"), Qt::LeftButton);
+        typeInto(search, "ПРЕГ");
+        QTest::mouseClick(child<QPushButton>(picker, "Bp"), Qt::LeftButton);
         EXPECT_TRUE(choose->isEnabled());
-        QTest::mouseClick(Child<QPushButton>(picker, "Bpp"), Qt::LeftButton);
-        EXPECT_EQ(toolkit::fromQString(Child<QLabel>(picker, "Linf")->text()),
+        QTest::mouseClick(child<QPushButton>(picker, "Bpp"), Qt::LeftButton);
+        EXPECT_EQ(toolkit::fromQString(child<QLabel>(picker, "Linf")->text()),
                   cp1251("Достигнут конец списка!"));
         QTest::mouseClick(choose, Qt::LeftButton);
         checked = true;
     });
-    QTest::mouseClick(Child<QPushButton>(window.get(), "BVHU"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "BVHU"), Qt::LeftButton);
     EXPECT_TRUE(checked);
-    EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(window.get(), "EVHU")->text()),
+    EXPECT_EQ(toolkit::fromQString(child<QLineEdit>(window.get(), "EVHU")->text()),
               cp1251("01.01.00.002  Преголя"));
-    EXPECT_EQ(Rows(window.get()),
-              (std::vector<std::string>{Visible("01010000212104300000001", "Преголя")}));
+    EXPECT_EQ(listRows(window.get()),
+              (std::vector<std::string>{visibleLine("01010000212104300000001", "Преголя")}));
 
-    QTest::mouseClick(Child<QPushButton>(window.get(), "BxVHU"), Qt::LeftButton);
-    EXPECT_TRUE(Child<QLineEdit>(window.get(), "EVHU")->text().isEmpty());
-    EXPECT_TRUE(Rows(window.get()).empty());
+    QTest::mouseClick(child<QPushButton>(window.get(), "BxVHU"), Qt::LeftButton);
+    EXPECT_TRUE(child<QLineEdit>(window.get(), "EVHU")->text().isEmpty());
+    EXPECT_TRUE(listRows(window.get()).empty());
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
     // the rows went with the lines: a search finds nothing of the emptied list
-    Child<QLineEdit>(window.get(), "EP")->setText(QString::fromUtf8("Преголя"));
-    QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
-    EXPECT_EQ(toolkit::fromQString(Child<QLabel>(window.get(), "Linf")->text()),
+    child<QLineEdit>(window.get(), "EP")->setText(QString::fromUtf8("Преголя"));
+    QTest::mouseClick(child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+    EXPECT_EQ(toolkit::fromQString(child<QLabel>(window.get(), "Linf")->text()),
               cp1251("Строка не найдена!"));
 }
 
 TEST_F(MainWindowGui, SettingsDialogTestsRebuildsSavesAndRestarts) {
-    auto window = Start("01.01.00.001,2");
-    QTest::mouseClick(Child<QPushButton>(window.get(), "BxVHU"), Qt::LeftButton);
+    auto window = startWindow("01.01.00.001,2");
+    QTest::mouseClick(child<QPushButton>(window.get(), "BxVHU"), Qt::LeftButton);
     ui_.clear();
     bool checked = false;
-    WhenModal([&](QWidget* dialog) {
-        EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(dialog, "Edirsp")->text()),
+    whenModal([&](QWidget* dialog) {
+        EXPECT_EQ(toolkit::fromQString(child<QLineEdit>(dialog, "Edirsp")->text()),
                   fixture_.folder());
-        auto* administrations = Child<QComboBox>(dialog, "CBbvu");
+        auto* administrations = child<QComboBox>(dialog, "CBbvu");
         ASSERT_EQ(administrations->count(), 2);
         EXPECT_EQ(toolkit::fromQString(administrations->itemText(0)),
                   toolkit::PadRight(cp1251("Амурское БВУ"), 80) + "0100");
-        EXPECT_EQ(Child<QComboBox>(dialog, "CBovr")->count(), 1);
-        QTest::mouseClick(Child<QPushButton>(dialog, "Btest"), Qt::LeftButton);
-        EXPECT_EQ(toolkit::fromQString(Child<QLabel>(dialog, "Ltest")->text()),
+        EXPECT_EQ(child<QComboBox>(dialog, "CBovr")->count(), 1);
+        QTest::mouseClick(child<QPushButton>(dialog, "Btest"), Qt::LeftButton);
+        EXPECT_EQ(toolkit::fromQString(child<QLabel>(dialog, "Ltest")->text()),
                   cp1251("Соединение установлено."));
         fs::rename(fixture_.directories() / "SVOGVR.DBF", fixture_.directories() / "moved");
-        QTest::mouseClick(Child<QPushButton>(dialog, "Breind"), Qt::LeftButton);
-        EXPECT_FALSE(Child<QLabel>(dialog, "Lreind")->isVisible())
+        QTest::mouseClick(child<QPushButton>(dialog, "Breind"), Qt::LeftButton);
+        EXPECT_FALSE(child<QLabel>(dialog, "Lreind")->isVisible())
             << "a rebuild without its table is not reported done";
         EXPECT_FALSE(ui_.messages().empty()) << "the failure is reported";
         ui_.clear();
         fs::rename(fixture_.directories() / "moved", fixture_.directories() / "SVOGVR.DBF");
         fs::remove(fixture_.directories() / "SVOGVR.mdx");
-        QTest::mouseClick(Child<QPushButton>(dialog, "Breind"), Qt::LeftButton);
-        EXPECT_TRUE(Child<QLabel>(dialog, "Lreind")->isVisible());
+        QTest::mouseClick(child<QPushButton>(dialog, "Breind"), Qt::LeftButton);
+        EXPECT_TRUE(child<QLabel>(dialog, "Lreind")->isVisible());
         EXPECT_TRUE(fs::exists(fixture_.directories() / "SVOGVR.mdx"));
-        EXPECT_TRUE(HasProgress(cp1251("Построение индекса")))
+        EXPECT_TRUE(hasProgress(cp1251("Построение индекса")))
             << "the index build reports progress";
-        Type(Child<QLineEdit>(dialog, "Esotr"), "Иванов");
-        QTest::mouseClick(Child<QPushButton>(dialog, "Bzap"), Qt::LeftButton);
+        typeInto(child<QLineEdit>(dialog, "Esotr"), "Иванов");
+        QTest::mouseClick(child<QPushButton>(dialog, "Bzap"), Qt::LeftButton);
         EXPECT_FALSE(dialog->isVisible());
         checked = true;
     });
-    QTest::mouseClick(Child<QToolButton>(window.get(), "Bconf"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(window.get(), "Bconf"), Qt::LeftButton);
     EXPECT_TRUE(checked);
-    const std::string ini = test_support::BytesOf(fixture_.working() / "waterbook.ini");
+    const std::string ini = test_support::bytesOf(fixture_.working() / "waterbook.ini");
     EXPECT_NE(ini.find(cp1251("SOTR=Иванов\r\n")), std::string::npos) << ini;
     EXPECT_NE(ini.find("BVU=0\r\n"), std::string::npos) << ini;
     // The start-up ran again: the command line's site and its list are back.
-    EXPECT_EQ(toolkit::fromQString(Child<QLineEdit>(window.get(), "EVHU")->text()),
+    EXPECT_EQ(toolkit::fromQString(child<QLineEdit>(window.get(), "EVHU")->text()),
               cp1251("01.01.00.001  Неман от истока"));
-    EXPECT_EQ(Rows(window.get()).size(), 5u);
-    EXPECT_EQ(window->logic().state().settings.sotr, cp1251("Иванов"));
+    EXPECT_EQ(listRows(window.get()).size(), 5u);
+    EXPECT_EQ(window->logic().state().settings.employee, cp1251("Иванов"));
 }
 
 TEST_F(MainWindowGui, OlderTableWithoutCudaIsUpgradedAtStartUp) {
@@ -467,7 +468,7 @@ TEST_F(MainWindowGui, OlderTableWithoutCudaIsUpgradedAtStartUp) {
     oldFields.erase(oldFields.find("CUDA,C,1,0;"));
     fs::remove(fixture_.directories() / "SVOGVR.DBF");
     fs::remove(fixture_.directories() / "SVOGVR.mdx");
-    std::vector<TableRow> rows = SiteRows();
+    std::vector<TableRow> rows = siteRows();
     for (TableRow& row : rows) {
         row.pop_back();
     }
@@ -475,19 +476,19 @@ TEST_F(MainWindowGui, OlderTableWithoutCudaIsUpgradedAtStartUp) {
     {  // one more row, marked deleted
         toolkit::SelectSlot(9);
         toolkit::OpenTable(fixture_.folder() + "SVOGVR.DBF", "IND");
-        toolkit::AppendRow(Row("01010000112104300000090", "Удалённая"), true);
+        toolkit::AppendRow(tableRow("01010000112104300000090", "Удалённая"), true);
         toolkit::DeleteRow();
         toolkit::CloseTable();
     }
-    auto window = Start("01.01.00.001,2");
-    const storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
+    auto window = startWindow("01.01.00.001,2");
+    const storage::DbfDataSet* table = toolkit::slotTable(kMainSlot);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->FieldDefs().size(), 16u);
     EXPECT_GE(table->FieldDefIndexOf("CUDA"), 0);
-    EXPECT_EQ(Rows(window.get()).size(), 5u);
+    EXPECT_EQ(listRows(window.get()).size(), 5u);
     EXPECT_GT(ui_.busyCount(), 0);
-    EXPECT_TRUE(HasProgress(cp1251("Реструктуризация"))) << "the copy of the rows reports progress";
-    EXPECT_TRUE(HasProgress(cp1251("Построение индекса"))) << "so does the rebuild of tag IND";
+    EXPECT_TRUE(hasProgress(cp1251("Реструктуризация"))) << "the copy of the rows reports progress";
+    EXPECT_TRUE(hasProgress(cp1251("Построение индекса"))) << "so does the rebuild of tag IND";
     window->close();
 
     toolkit::SelectSlot(9);
@@ -504,7 +505,7 @@ TEST_F(MainWindowGui, OlderTableWithoutCudaIsUpgradedAtStartUp) {
     }
     toolkit::CloseTable();
     toolkit::SelectSlot(kMainSlot);
-    ASSERT_EQ(seen.size(), SiteRows().size())
+    ASSERT_EQ(seen.size(), siteRows().size())
         << "every row kept, the deleted one gone: " << ::testing::PrintToString(seen);
     EXPECT_EQ(seen[2],
               "01010000112104300000010|" + cp1251("Шешупе|Калининградская область|БАЛТ/1||"));
@@ -528,12 +529,12 @@ TEST_F(MainWindowGui, StartUpFailuresAreReportedAndTheWindowStaysUsable) {
          "01.01.00.001,2", ""},
         {"damaged table",
          [](DirectoryFixture& f) {
-             test_support::PutBytes(f.directories() / "SVOGVR.DBF", std::string(700, '\xff'));
+             test_support::putBytes(f.directories() / "SVOGVR.DBF", std::string(700, '\xff'));
          },
          "01.01.00.001,2", ""},
         {"damaged index",
          [](DirectoryFixture& f) {
-             test_support::PutBytes(f.directories() / "SVOGVR.mdx", std::string(2048, '\x7f'));
+             test_support::putBytes(f.directories() / "SVOGVR.mdx", std::string(2048, '\x7f'));
          },
          "01.01.00.001,2", ""},
         {"table without its offices",
@@ -546,20 +547,20 @@ TEST_F(MainWindowGui, StartUpFailuresAreReportedAndTheWindowStaysUsable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DirectoryFixture fixture;
-        WriteSite(fixture);
+        writeSite(fixture);
         c.damage(fixture);
         ui_.clear();
-        auto window = Start(c.argument);
+        auto window = startWindow(c.argument);
         ASSERT_FALSE(ui_.messages().empty());
         if (!c.firstMessage.empty()) {
             EXPECT_EQ(ui_.messages()[0].text, c.firstMessage);
         }
-        EXPECT_TRUE(Rows(window.get()).empty());
+        EXPECT_TRUE(listRows(window.get()).empty());
         // Still usable: a search, the version box, and leaving with "Выход".
-        Type(Child<QLineEdit>(window.get(), "EP"), "x");
-        QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+        typeInto(child<QLineEdit>(window.get(), "EP"), "x");
+        QTest::mouseClick(child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
         QTest::mouseClick(window.get(), Qt::RightButton, {}, QPoint(400, 510));
-        QTest::mouseClick(Child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
         EXPECT_EQ(fixture.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n");
         if (c.argument == "NEW") {
             EXPECT_FALSE(fs::exists(fixture.directories() / "SVOGVR.DBF")) << "nothing is created";
@@ -574,9 +575,9 @@ TEST_F(MainWindowGui, DamagedTableGivesOneMessageAndAQuietWindow) {
     } cases[] = {
         {"header overwritten",
          [](const fs::path& table) {
-             std::string bytes = test_support::BytesOf(table);
+             std::string bytes = test_support::bytesOf(table);
              bytes.replace(0, 32, std::string(32, '\xa5'));
-             test_support::PutBytes(table, bytes);
+             test_support::putBytes(table, bytes);
          }},
         {"truncated inside its header", [](const fs::path& table) { fs::resize_file(table, 20); }},
         {"truncated in its rows",
@@ -585,35 +586,35 @@ TEST_F(MainWindowGui, DamagedTableGivesOneMessageAndAQuietWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DirectoryFixture fixture;
-        WriteSite(fixture);
+        writeSite(fixture);
         c.damage(fixture.directories() / "SVOGVR.DBF");
-        test_support::PutBytes(fixture.working() / kHandOffFile, "an earlier run's choice\r\n");
+        test_support::putBytes(fixture.working() / kHandOffFile, "an earlier run's choice\r\n");
         ui_.clear();
-        auto window = Start("01.01.00.001,2");
+        auto window = startWindow("01.01.00.001,2");
         ASSERT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
         EXPECT_NE(ui_.messages()[0].text.find("SVOGVR."), std::string::npos) << ui_.messages()[0];
         EXPECT_NE(ui_.messages()[0].text.find(cp1251("поврежден")), std::string::npos)
             << ui_.messages()[0];
-        EXPECT_TRUE(Rows(window.get()).empty());
+        EXPECT_TRUE(listRows(window.get()).empty());
 
-        auto* search = Child<QLineEdit>(window.get(), "EP");
-        Type(search, "пис");
-        QTest::mouseClick(Child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+        auto* search = child<QLineEdit>(window.get(), "EP");
+        typeInto(search, "пис");
+        QTest::mouseClick(child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
         QTest::keyClick(search, Qt::Key_Return);
-        QTest::mouseClick(Child<QCheckBox>(window.get(), "CBfil"), Qt::LeftButton);
-        QTest::mouseClick(Child<QCheckBox>(window.get(), "CBsort"), Qt::LeftButton);
-        QTest::keyClick(Child<QListView>(window.get(), "LB"), Qt::Key_Return);
-        QTest::mouseClick(Child<QPushButton>(window.get(), "BitBtn2"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(window.get(), "CBfil"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(window.get(), "CBsort"), Qt::LeftButton);
+        QTest::keyClick(child<QListView>(window.get(), "LB"), Qt::Key_Return);
+        QTest::mouseClick(child<QPushButton>(window.get(), "BitBtn2"), Qt::LeftButton);
         EXPECT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
         EXPECT_EQ(fixture.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n")
             << "\"Выбрать\" with nothing listed leaves with the empty hand-off";
         EXPECT_FALSE(window->isVisible());
 
-        test_support::PutBytes(fixture.working() / kHandOffFile, "an earlier run's choice\r\n");
+        test_support::putBytes(fixture.working() / kHandOffFile, "an earlier run's choice\r\n");
         ui_.clear();
-        window = Start("01.01.00.001,2");
+        window = startWindow("01.01.00.001,2");
         ASSERT_EQ(ui_.messages().size(), 1u);
-        QTest::mouseClick(Child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window.get(), "Bexit"), Qt::LeftButton);
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(fixture.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n");
         EXPECT_EQ(ui_.messages().size(), 1u) << ::testing::PrintToString(ui_.messages());
@@ -621,10 +622,10 @@ TEST_F(MainWindowGui, DamagedTableGivesOneMessageAndAQuietWindow) {
 }
 
 TEST_F(MainWindowGui, ListCommandsSaveTheListedRowsAndAreOnTheContextMenu) {
-    auto window = Start("01.01.00.001,2");
-    Type(Child<QLineEdit>(window.get(), "EP"), "писс");
-    QTest::mouseClick(Child<QCheckBox>(window.get(), "CBfil"), Qt::LeftButton);
-    auto* list = Child<QListView>(window.get(), "LB");
+    auto window = startWindow("01.01.00.001,2");
+    typeInto(child<QLineEdit>(window.get(), "EP"), "писс");
+    QTest::mouseClick(child<QCheckBox>(window.get(), "CBfil"), Qt::LeftButton);
+    auto* list = child<QListView>(window.get(), "LB");
     EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
     std::vector<std::string> commands;
     for (const QAction* action : list->actions()) {
@@ -638,7 +639,7 @@ TEST_F(MainWindowGui, ListCommandsSaveTheListedRowsAndAreOnTheContextMenu) {
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ui_.unusedAnswers(), 0u) << "Ctrl+S asked for the file";
     // the rows the filter leaves, in the list's order: code and name of each
-    EXPECT_EQ(toolkit::test_support::ReadListFirstTwoCells(csv),
+    EXPECT_EQ(toolkit::test_support::readListFirstTwoCells(csv),
               (std::vector<std::string>{"Код\tНаименование", "01010000112104300000005\tписса",
                                         "01010000112104300000050\tПисса"}));
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
@@ -648,25 +649,25 @@ TEST_F(MainWindowGui, SeasListOpensThePickerAndABadTreeLevelIsReported) {
     fixture_.writeSiteTree(std::string(kTree) +
                            "\t\t\t\t01.01.00.003  Слишком глубоко\r\n03  C\r\n");
     int nodes = -1;
-    WhenModal([&](QWidget* picker) {
-        auto* tree = Child<QTreeWidget>(picker, "TV");
+    whenModal([&](QWidget* picker) {
+        auto* tree = child<QTreeWidget>(picker, "TV");
         nodes = tree->topLevelItemCount();
         QTest::keyClick(tree, Qt::Key_Escape);
     });
-    auto window = Start(",50");
+    auto window = startWindow(",50");
     EXPECT_EQ(nodes, 0) << "a tree of fewer than 21 top nodes is emptied for the seas";
-    EXPECT_EQ(Text(window.get(), "Ltip1"), cp1251("Моря"));
+    EXPECT_EQ(labelText(window.get(), "Ltip1"), cp1251("Моря"));
     ASSERT_EQ(ui_.messages().size(), 2u);
     EXPECT_NE(ui_.messages()[0].text.find(cp1251("Неверный уровень (4)")), std::string::npos)
         << ui_.messages()[0];
     EXPECT_EQ(ui_.messages()[1].text, cp1251("По участку  нет водотоков!"));
 
     window->logic().state().listKind = "2";
-    WhenModal([&](QWidget* picker) {
-        nodes = Child<QTreeWidget>(picker, "TV")->topLevelItemCount();
-        QTest::keyClick(Child<QTreeWidget>(picker, "TV"), Qt::Key_Escape);
+    whenModal([&](QWidget* picker) {
+        nodes = child<QTreeWidget>(picker, "TV")->topLevelItemCount();
+        QTest::keyClick(child<QTreeWidget>(picker, "TV"), Qt::Key_Escape);
     });
-    QTest::mouseClick(Child<QPushButton>(window.get(), "BVHU"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window.get(), "BVHU"), Qt::LeftButton);
     EXPECT_EQ(nodes, 2) << "the nodes before the bad line are shown";
 }
 

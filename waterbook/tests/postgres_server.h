@@ -23,7 +23,7 @@ namespace waterbook::test_support {
 class PostgresServer {
   public:
     PostgresServer() {
-        bin_ = BinFolder();
+        bin_ = binFolder();
         const std::filesystem::path root = temp_.path();
         data_ = (root / "data").string();
         socket_ = (root / "socket").string();
@@ -34,26 +34,28 @@ class PostgresServer {
             const passwd* owner = getpwnam(account);
             chmod(root.c_str(), 0755);
             if (chown(socket_.c_str(), owner->pw_uid, owner->pw_gid) != 0 ||
-                !Run("mkdir -m 700 " + data_) ||
+                !runShell("mkdir -m 700 " + data_) ||
                 chown(data_.c_str(), owner->pw_uid, owner->pw_gid) != 0) {
                 throw std::runtime_error("cannot prepare the cluster folder");
             }
         }
         const std::string log = " >>" + (root / "server.log").string() + " 2>&1";
-        if (!Run(runAs_ + bin_ + "/initdb -A trust -U postgres -E UTF8 --locale=C -D " + data_ +
-                 log) ||
-            !Run(runAs_ + bin_ + "/pg_ctl -w -D " + data_ + " -o \"-c listen_addresses='' -k " +
-                 socket_ + "\" -l " + data_ + "/server.log start" + log)) {
+        if (!runShell(runAs_ + bin_ + "/initdb -A trust -U postgres -E UTF8 --locale=C -D " +
+                      data_ + log) ||
+            !runShell(runAs_ + bin_ + "/pg_ctl -w -D " + data_ +
+                      " -o \"-c listen_addresses='' -k " + socket_ + "\" -l " + data_ +
+                      "/server.log start" + log)) {
             throw std::runtime_error("cannot start the PostgreSQL test server; see " +
                                      (root / "server.log").string());
         }
         started_ = true;
-        Sql("postgres", "CREATE DATABASE trp;");
-        Sql("trp", kSchema);
+        runSql("postgres", "CREATE DATABASE trp;");
+        runSql("trp", kSchema);
     }
     ~PostgresServer() {
         if (started_) {
-            Run(runAs_ + bin_ + "/pg_ctl -w -m immediate -D " + data_ + " stop >/dev/null 2>&1");
+            runShell(runAs_ + bin_ + "/pg_ctl -w -m immediate -D " + data_ +
+                     " stop >/dev/null 2>&1");
         }
     }
     PostgresServer(const PostgresServer&) = delete;
@@ -66,11 +68,11 @@ class PostgresServer {
     }
 
     // Runs SQL statements (UTF-8) in `database`; throws when one fails.
-    void Sql(const std::string& database, const std::string& statements) const {
+    void runSql(const std::string& database, const std::string& statements) const {
         const std::string script = temp_.path() + "/script.sql";
         std::ofstream(script, std::ios::trunc) << statements;
-        if (!Run(bin_ + "/psql -X -q -v ON_ERROR_STOP=1 -h " + socket_ + " -U postgres -d " +
-                 database + " -f " + script + " >/dev/null")) {
+        if (!runShell(bin_ + "/psql -X -q -v ON_ERROR_STOP=1 -h " + socket_ + " -U postgres -d " +
+                      database + " -f " + script + " >/dev/null")) {
             throw std::runtime_error("SQL failed: " + statements.substr(0, 200));
         }
     }
@@ -92,10 +94,10 @@ CREATE FUNCTION trp.substring(s varchar, start integer, count integer) RETURNS t
 ALTER DATABASE trp SET search_path = trp, pg_catalog;
 )";
 
-    static bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+    static bool runShell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
     // The newest /usr/lib/postgresql/<version>/bin that holds initdb.
-    static std::string BinFolder() {
+    static std::string binFolder() {
         std::string best;
         int bestVersion = -1;
         std::error_code error;

@@ -16,7 +16,7 @@ TEST(SiteCode, SiteKeyOfText) {
         const char* key;
     };
     const std::vector<Case> cases = {
-        {"site text", SiteText("01.01.00.001", toolkit::cp1251("р. Ока от истока")), "010100001"},
+        {"site text", siteText("01.01.00.001", toolkit::cp1251("р. Ока от истока")), "010100001"},
         {"bare code", "01.01.00.001", "010100001"},
         {"no dots: first 12 characters", "0101000011234567", "010100001123"},
         {"fewer levels", "01.01", "0101"},
@@ -26,12 +26,12 @@ TEST(SiteCode, SiteKeyOfText) {
         {"command line NEW", "NEW", "NEW"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SiteKeyOfText(c.text), c.key) << c.name;
+        EXPECT_EQ(siteKeyOfText(c.text), c.key) << c.name;
     }
 }
 
 TEST(SiteCode, SiteTextPutsTheNameAtPosition15) {
-    const std::string text = SiteText("01.01.00.001", "Name");
+    const std::string text = siteText("01.01.00.001", "Name");
     EXPECT_EQ(text, "01.01.00.001  Name");
     EXPECT_EQ(text.substr(14), "Name");
 }
@@ -46,7 +46,7 @@ TEST(SiteCode, OnlySitesWithALastPartFrom001To999CanBeChosen) {
         {"01.01.00", false},    {"01.01.00.A01", false}, {"01.01.00.001  Name", true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsChoosableSite(c.code), c.choosable) << c.code;
+        EXPECT_EQ(isChoosableSite(c.code), c.choosable) << c.code;
     }
 }
 

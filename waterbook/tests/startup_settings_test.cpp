@@ -34,23 +34,23 @@ TEST_F(StartupSettings, FirstRunWritesWaterbookIniWithItsDefaults) {
     const fs::path folder = fs::path(temp_.path()) / "Рабочая папка";
     fs::create_directories(folder);
     toolkit::test_support::WorkingFolder working(folder.string());
-    toolkit::SetDecimalSeparator(',');
+    toolkit::setDecimalSeparator(',');
     MainWindowState state;
     state.lists.log = {"left over"};
 
-    RunSettingsSteps(state);
+    runSettingsSteps(state);
 
     const std::string workingDirectory = cp1251(folder.string());
     EXPECT_EQ(bytesOf(folder / "waterbook.ini"),
               "[PATH]\r\nSP=" + workingDirectory + "\r\n\r\n[SAVE]\r\nBVU=0\r\nOVR=0\r\nSOTR=\r\n");
     EXPECT_EQ(state.workingDirectory, workingDirectory);
     EXPECT_EQ(state.settings.directoriesFolder, workingDirectory + "/");
-    EXPECT_EQ(state.settings.bvu, "0");
-    EXPECT_EQ(state.settings.ovr, "0");
-    EXPECT_EQ(state.settings.sotr, "");
+    EXPECT_EQ(state.settings.administration, "0");
+    EXPECT_EQ(state.settings.division, "0");
+    EXPECT_EQ(state.settings.employee, "");
     EXPECT_EQ(state.centralServer.host, kCentralServerHost);
     EXPECT_EQ(state.centralServer.catalogue, "TRP");
-    EXPECT_EQ(toolkit::DecimalSeparator(), '.');
+    EXPECT_EQ(toolkit::decimalSeparator(), '.');
     EXPECT_TRUE(state.lists.log.empty());
 }
 
@@ -61,13 +61,13 @@ TEST_F(StartupSettings, AFileThatCannotBeWrittenIsReportedAndTheDefaultsRead) {
     toolkit::ScopedUi scoped(ui);
     MainWindowState state;
 
-    RunSettingsSteps(state);
+    runSettingsSteps(state);
 
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].kind, toolkit::MessageKind::Error);
     EXPECT_EQ(ui.messages()[0].text, "Unable to write to " + temp_.path() + "/waterbook.ini");
     EXPECT_EQ(state.settings.directoriesFolder, temp_.path() + "/");
-    EXPECT_EQ(state.settings.bvu, "0");
+    EXPECT_EQ(state.settings.administration, "0");
     EXPECT_FALSE(fs::exists(fs::path(temp_.path()) / "waterbook.ini"));
 }
 
@@ -91,12 +91,12 @@ TEST_F(StartupSettings, ReadsAnExistingFileWithDefaultsForMissingKeys) {
     for (const auto& c : cases) {
         putBytes(fs::path(temp_.path()) / "WaterBook.INI", c.ini);
         MainWindowState state;
-        RunSettingsSteps(state);
+        runSettingsSteps(state);
         const std::string expectedFolder =
             c.folder.rfind('@', 0) == 0 ? cp1251(temp_.path()) + c.folder.substr(1) : c.folder;
         EXPECT_EQ(state.settings.directoriesFolder, expectedFolder) << c.name;
-        EXPECT_EQ(state.settings.bvu, c.bvu) << c.name;
-        EXPECT_EQ(state.settings.sotr, c.sotr) << c.name;
+        EXPECT_EQ(state.settings.administration, c.bvu) << c.name;
+        EXPECT_EQ(state.settings.employee, c.sotr) << c.name;
         EXPECT_EQ(bytesOf(fs::path(temp_.path()) / "WaterBook.INI"), c.ini)
             << c.name << ": an existing file is not rewritten";
         EXPECT_FALSE(fs::exists(fs::path(temp_.path()) / "waterbook.ini")) << c.name;
@@ -106,12 +106,12 @@ TEST_F(StartupSettings, ReadsAnExistingFileWithDefaultsForMissingKeys) {
 TEST_F(StartupSettings, ARepeatedRunReadsTheSavedValues) {
     toolkit::test_support::WorkingFolder working(temp_.path());
     MainWindowState state;
-    RunSettingsSteps(state);
+    runSettingsSteps(state);
     state.settingsFile->write("PATH", "SP", "/shared");
     state.settingsFile->write("SAVE", "OVR", "5");
-    RunSettingsSteps(state);
+    runSettingsSteps(state);
     EXPECT_EQ(state.settings.directoriesFolder, "/shared/");
-    EXPECT_EQ(state.settings.ovr, "5");
+    EXPECT_EQ(state.settings.division, "5");
 }
 
 }  // namespace

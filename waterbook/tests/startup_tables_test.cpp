@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 const char* const kTree = "01  Балтийский бассейновый округ\r\n\t01.01  Неман\r\n";
 
-std::vector<TableRow> Rows(int count) {
+std::vector<TableRow> tableRows(int count) {
     std::vector<TableRow> rows;
     for (int n = 1; n <= count; ++n) {
         char id[40];
@@ -43,13 +43,13 @@ std::vector<TableRow> Rows(int count) {
     return rows;
 }
 
-void Damage(const fs::path& file, std::size_t offset, const std::string& bytes) {
+void damageFile(const fs::path& file, std::size_t offset, const std::string& bytes) {
     std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
     io.seekp(static_cast<std::streamoff>(offset));
     io.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool HasEnglishWord(const std::string& text) {
+bool hasEnglishWord(const std::string& text) {
     int run = 0;
     for (const char c : text) {
         run = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? run + 1 : 0;
@@ -60,7 +60,7 @@ bool HasEnglishWord(const std::string& text) {
     return false;
 }
 
-std::vector<std::string> WorkFiles(const fs::path& folder) {
+std::vector<std::string> workFiles(const fs::path& folder) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().rfind("_pk", 0) == 0) {
@@ -79,17 +79,17 @@ class StartupTables : public ::testing::Test {
     }
     void TearDown() override {
         toolkit::SelectSlot(kMainSlot);
-        if (toolkit::SlotTable(kMainSlot) != nullptr) {
+        if (toolkit::slotTable(kMainSlot) != nullptr) {
             toolkit::CloseTable();
         }
     }
 
-    TableStepsResult Run() {
+    TableStepsResult runSteps() {
         toolkit::SelectSlot(kMainSlot);
-        if (toolkit::SlotTable(kMainSlot) != nullptr) {
+        if (toolkit::slotTable(kMainSlot) != nullptr) {
             toolkit::CloseTable();
         }
-        return RunTableSteps(state_, ParseCommandLine({"01.01.00.001,2"}));
+        return runTableSteps(state_, parseCommandLine({"01.01.00.001,2"}));
     }
 
     toolkit::RecordingUi ui_;
@@ -103,44 +103,45 @@ TEST_F(StartupTables, DamagedTableIsReportedOnceInRussianAndStopsTheStart) {
         const char* name;
         std::function<void(const fs::path&)> damage;
     } cases[] = {
-        {"header overwritten", [](const fs::path& f) { Damage(f, 0, std::string(32, '\xff')); }},
+        {"header overwritten",
+         [](const fs::path& f) { damageFile(f, 0, std::string(32, '\xff')); }},
         {"header overwritten past the first bytes",
-         [](const fs::path& f) { Damage(f, 8, std::string(400, 'x')); }},
+         [](const fs::path& f) { damageFile(f, 8, std::string(400, 'x')); }},
         {"cut inside the field descriptors", [](const fs::path& f) { fs::resize_file(f, 200); }},
         {"cut to a few bytes", [](const fs::path& f) { fs::resize_file(f, 10); }},
         {"emptied", [](const fs::path& f) { fs::resize_file(f, 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fixture_.writeWaterBodies(Rows(20));
+        fixture_.writeWaterBodies(tableRows(20));
         const fs::path table = fixture_.directories() / "SVOGVR.DBF";
         c.damage(table);
         ui_.clear();
-        EXPECT_EQ(Run(), TableStepsResult::Stopped);
+        EXPECT_EQ(runSteps(), TableStepsResult::Stopped);
         ASSERT_EQ(ui_.messages().size(), 1u);
         const std::string text = ui_.messages()[0].text;
         const std::string russian = text.substr(0, text.find('('));
         EXPECT_EQ(russian.rfind(cp1251("Файл поврежден: "), 0), 0u) << text;
         EXPECT_NE(russian.find(fixture_.folder() + kTableFile), std::string::npos) << text;
-        EXPECT_FALSE(HasEnglishWord(russian.substr(0, russian.find(fixture_.folder()))))
+        EXPECT_FALSE(hasEnglishWord(russian.substr(0, russian.find(fixture_.folder()))))
             << "the engine's English text only as a detail after the Russian one: " << text;
-        const storage::DbfDataSet* slot = toolkit::SlotTable(kMainSlot);
+        const storage::DbfDataSet* slot = toolkit::slotTable(kMainSlot);
         EXPECT_TRUE(slot == nullptr || !slot->Active()) << "no half-open table stays";
     }
 }
 
-// waterbook's "Переиндексация" (RebuildIndexes) in a process of its own, killed at random
+// waterbook's "Переиндексация" (rebuildIndexes) in a process of its own, killed at random
 // moments of its build; the next start-up opens the table with tag IND in code order.
 TEST_F(StartupTables, OpensTheTableAfterARebuildWasKilled) {
     const int count = 6000;
-    fixture_.writeWaterBodies(Rows(count));
+    fixture_.writeWaterBodies(tableRows(count));
     const std::string folder = fixture_.folder();
     auto rebuild = [&](std::chrono::microseconds after) {
         const pid_t child = ::fork();
         if (child == 0) {
             toolkit::RecordingUi quiet;
             toolkit::ScopedUi scoped(quiet);
-            const bool ok = RebuildIndexes(folder) && quiet.messages().empty();
+            const bool ok = rebuildIndexes(folder) && quiet.messages().empty();
             toolkit::SelectSlot(kMainSlot);
             toolkit::CloseTable();
             ::_exit(ok ? 0 : 1);
@@ -167,9 +168,9 @@ TEST_F(StartupTables, OpensTheTableAfterARebuildWasKilled) {
         interrupted += rebuild(moment) == -SIGKILL ? 1 : 0;
         SCOPED_TRACE("kill after " + std::to_string(moment.count()) + " us");
         ui_.clear();
-        EXPECT_EQ(Run(), TableStepsResult::Refresh);
+        EXPECT_EQ(runSteps(), TableStepsResult::Refresh);
         EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
-        storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
+        storage::DbfDataSet* table = toolkit::slotTable(kMainSlot);
         ASSERT_TRUE(table != nullptr && table->Active());
         EXPECT_EQ(table->RecordCount(), static_cast<std::uint32_t>(count));
         table->First();
@@ -178,7 +179,7 @@ TEST_F(StartupTables, OpensTheTableAfterARebuildWasKilled) {
         // No work table stays. A kill at one moment of the rebuild, not yet pinned down, can
         // leave its index copy ("_pk*.mdx", a few pages) that no later open removes; the
         // table and its index are whole all the same.
-        for (const std::string& left : WorkFiles(fixture_.directories())) {
+        for (const std::string& left : workFiles(fixture_.directories())) {
             EXPECT_TRUE(left.size() > 4 && left.substr(left.size() - 4) == ".mdx") << left;
         }
     }
@@ -212,9 +213,9 @@ TEST_F(StartupTables, OpensTheTableAfterAnUpgradeWasKilledAtAnyStep) {
                 fs::remove(entry.path());
             }
         }
-        fixture_.writeWaterBodies(Rows(count));
+        fixture_.writeWaterBodies(tableRows(count));
         const pid_t child = toolkit::table_test::startChild([&] {
-            toolkit::SetRestructureHook([killing](RestructureStep s) {
+            toolkit::setRestructureHook([killing](RestructureStep s) {
                 if (s == killing) {
                     ::raise(SIGKILL);
                 }
@@ -227,9 +228,9 @@ TEST_F(StartupTables, OpensTheTableAfterAnUpgradeWasKilledAtAnyStep) {
         const int status = toolkit::table_test::waitChild(child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         ui_.clear();
-        EXPECT_EQ(Run(), TableStepsResult::Refresh);
+        EXPECT_EQ(runSteps(), TableStepsResult::Refresh);
         EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
-        storage::DbfDataSet* table = toolkit::SlotTable(kMainSlot);
+        storage::DbfDataSet* table = toolkit::slotTable(kMainSlot);
         ASSERT_TRUE(table != nullptr && table->Active());
         EXPECT_EQ(table->RecordCount(), static_cast<std::uint32_t>(count));
         EXPECT_TRUE(toolkit::SeekKey("01010000112104300000049", false, true));

@@ -9,20 +9,20 @@ namespace waterbook {
 namespace {
 
 TEST(WaterBodyCode, SplitsIntoItsParts) {
-    const WaterBodyCode parts = SplitWaterBodyCode("01010000122105100008550");
+    const WaterBodyCode parts = splitWaterBodyCode("01010000122105100008550");
     const WaterBodyCode expected{"010100001", "2", "21", "05", "1", "0000855", "0"};
     EXPECT_EQ(parts, expected);
-    EXPECT_EQ(JoinWaterBodyCode(parts), "01010000122105100008550");
+    EXPECT_EQ(joinWaterBodyCode(parts), "01010000122105100008550");
 }
 
 TEST(WaterBodyCode, ShortTextsGiveShortPartsAndJoinPadsWithBlanks) {
-    const WaterBodyCode parts = SplitWaterBodyCode("0101000012");
+    const WaterBodyCode parts = splitWaterBodyCode("0101000012");
     EXPECT_EQ(parts.siteKey, "010100001");
     EXPECT_EQ(parts.category, "2");
     EXPECT_EQ(parts.type, "");
     EXPECT_EQ(parts.extra, "");
-    EXPECT_EQ(JoinWaterBodyCode(parts), "0101000012             ");
-    EXPECT_EQ(JoinWaterBodyCode({"0101000012345", "12", "3", "", "", "1", ""}),
+    EXPECT_EQ(joinWaterBodyCode(parts), "0101000012             ");
+    EXPECT_EQ(joinWaterBodyCode({"0101000012345", "12", "3", "", "", "1", ""}),
               "01010000113    1       ")
         << "parts are cut to their widths";
 }
