@@ -11,9 +11,9 @@ namespace toolkit {
 // When the user's separator is ",", writes "." and returns true: the change to undo at
 // shutdown. Otherwise (another value, a missing key or value, a system without the registry)
 // changes nothing and returns false. A refused write is ignored (and still returns true).
-bool SwitchUserDecimalSeparatorToPoint();
+bool switchUserDecimalSeparatorToPoint();
 
 // Writes "," back as the user's separator; a missing key or a refused write is ignored.
-void RestoreUserDecimalComma();
+void restoreUserDecimalComma();
 
 }  // namespace toolkit

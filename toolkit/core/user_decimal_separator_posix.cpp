@@ -3,10 +3,10 @@
 // No registry of user settings here: the programs change nothing of the user's.
 namespace toolkit {
 
-bool SwitchUserDecimalSeparatorToPoint() {
+bool switchUserDecimalSeparatorToPoint() {
     return false;
 }
 
-void RestoreUserDecimalComma() {}
+void restoreUserDecimalComma() {}
 
 }  // namespace toolkit

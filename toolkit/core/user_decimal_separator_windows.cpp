@@ -40,7 +40,7 @@ void writeSeparator(HKEY key, const wchar_t* separator) {
 
 }  // namespace
 
-bool SwitchUserDecimalSeparatorToPoint() {
+bool switchUserDecimalSeparatorToPoint() {
     HKEY key = openKey(KEY_QUERY_VALUE | KEY_SET_VALUE);
     if (key == nullptr) {
         // read-only access still tells whether the user's separator is a comma
@@ -57,7 +57,7 @@ bool SwitchUserDecimalSeparatorToPoint() {
     return comma;
 }
 
-void RestoreUserDecimalComma() {
+void restoreUserDecimalComma() {
     const HKEY key = openKey(KEY_SET_VALUE);
     if (key == nullptr) {
         return;

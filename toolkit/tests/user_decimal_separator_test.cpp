@@ -49,9 +49,9 @@ class UserDecimalSeparatorTest : public ::testing::Test {
 
 TEST_F(UserDecimalSeparatorTest, ACommaIsAPointWhileTheProgramRunsAndACommaAfterwards) {
     store(L",");
-    EXPECT_TRUE(SwitchUserDecimalSeparatorToPoint());
+    EXPECT_TRUE(switchUserDecimalSeparatorToPoint());
     EXPECT_EQ(stored(), L".");
-    RestoreUserDecimalComma();
+    restoreUserDecimalComma();
     EXPECT_EQ(stored(), L",");
 }
 
@@ -60,7 +60,7 @@ TEST_F(UserDecimalSeparatorTest, AnyOtherValueOrNoneIsNeverTouched) {
          {std::optional<std::wstring>(L"."), std::optional<std::wstring>(L" "),
           std::optional<std::wstring>(L",,"), std::optional<std::wstring>()}) {
         store(value);
-        EXPECT_FALSE(SwitchUserDecimalSeparatorToPoint());
+        EXPECT_FALSE(switchUserDecimalSeparatorToPoint());
         EXPECT_EQ(stored(), value);
     }
 }
