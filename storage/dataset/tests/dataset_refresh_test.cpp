@@ -8,8 +8,6 @@
 // anything but a lock conflict. The reader is this test program run again with a switch
 // (a disabled test selected by name).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -165,7 +163,7 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
         ids.insert(idOf(n * 3));
     }
     makeTable(dir.folder(), ids);
-    const pid_t reader =
+    const auto reader =
         spawnChild("DataSetRefreshChild", "WalkAndSeek", {{"REFRESH_FOLDER", dir.folder()}});
     ASSERT_TRUE(waitForFile(dir.file("ready"), std::chrono::seconds(60)));
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/platform/this_process.h"
 
 // Helpers of the dataset tests: a temporary folder that goes with the test, tables made
 // through the engine, and whole-file reads.
@@ -24,8 +23,8 @@ class TempDir {
         const char* base = std::getenv("TMPDIR");
         std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
         std::random_device random;
-        path_ =
-            root / ("dataset-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        path_ = root / ("dataset-test-" + std::to_string(storage::platform::processId()) + "-" +
+                        std::to_string(random()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {

@@ -1,7 +1,8 @@
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/platform/this_process.h"
+
 // Helpers of the table engine's tests: a temporary folder that goes away with the test
 // (also when it fails), whole-file reads and writes, and running programs.
 namespace dbftest {
@@ -21,7 +24,8 @@ class TempDir {
     TempDir() {
         std::random_device random;
         path_ = std::filesystem::temp_directory_path() /
-                ("dbf-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+                ("dbf-test-" + std::to_string(storage::platform::processId()) + "-" +
+                 std::to_string(random()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
@@ -71,7 +75,11 @@ inline RunResult run(const std::string& command, const TempDir& dir) {
     const std::string err = dir.file("run.err");
     const int raw = std::system((command + " >'" + out + "' 2>'" + err + "'").c_str());
     RunResult result;
+#ifdef _WIN32
+    result.status = raw;  // the exit code of the command interpreter
+#else
     result.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
     result.out = readText(out);
     result.err = readText(err);
     return result;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +11,7 @@
 
 #include "storage/dbf/dbf_field_def.h"
 #include "storage/dbf/dbf_index_set.h"
+#include "storage/platform/this_process.h"
 
 // Helpers of the index tests: a temporary folder removed even when a test fails, the two
 // table layouts of the programs, record images in memory, and whole-file reads.
@@ -26,7 +24,8 @@ class TempDir {
         const std::filesystem::path root =
             base && *base ? base : std::filesystem::temp_directory_path();
         std::random_device random;
-        path_ = root / ("mdx-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        path_ = root / ("mdx-test-" + std::to_string(storage::platform::processId()) + "-" +
+                        std::to_string(random()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
