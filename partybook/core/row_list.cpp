@@ -1,6 +1,7 @@
 #include "partybook/core/row_list.h"
 
 #include <algorithm>
+
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -10,10 +11,6 @@
 
 namespace partybook {
 namespace {
-
-constexpr std::size_t kInnField = 0;
-constexpr std::size_t kNameField = 1;
-constexpr std::size_t kErrField = 12;
 
 static_assert(column::kName.width <= 255, "a field's length must fit its entry");
 
@@ -27,15 +24,31 @@ std::string_view unpadded(std::string_view text, RowColumn column) {
 }  // namespace
 
 void RowList::append(const WaterUser& user) {
+    RecordTexts texts;
+    const auto& fields = waterUserFields();
+    for (std::size_t i = 0; i < kFields; ++i) {
+        texts[i] = user.*fields[i].member;
+    }
+    append(texts);
+}
+
+void RowList::append(const RecordTexts& texts) {
     if (text_.size() > std::numeric_limits<std::uint32_t>::max() - kRowWidth) {
         throw std::length_error("the row list is full");
     }
     Entry entry{static_cast<std::uint32_t>(text_.size()), {}};
-    const auto& fields = waterUserFields();
+    std::array<std::string_view, kFields> kept;
+    std::size_t length = 0;
     for (std::size_t i = 0; i < kFields; ++i) {
-        const std::string_view text = unpadded(user.*fields[i].member, kFieldColumns[i]);
-        entry.lengths[i] = static_cast<std::uint8_t>(text.size());
-        text_ += text;
+        kept[i] = unpadded(texts[i], kFieldColumns[i]);
+        entry.lengths[i] = static_cast<std::uint8_t>(kept[i].size());
+        length += kept[i].size();
+    }
+    std::size_t offset = text_.size();
+    text_.resize(offset + length);
+    for (const std::string_view text : kept) {
+        std::copy(text.begin(), text.end(), text_.begin() + static_cast<std::ptrdiff_t>(offset));
+        offset += text.size();
     }
     entries_.push_back(entry);
     innKeys_.clear();
@@ -76,7 +89,7 @@ std::string RowList::searchedText(std::size_t index) const {
 std::string RowList::visibleLine(std::size_t index) const {
     const Entry& entry = entries_[index];
     std::string line(1 + kVisibleWidth, ' ');
-    if (entry.lengths[kErrField] > 0) {
+    if (entry.lengths[kErrText] > 0) {
         line[0] = '-';
     }
     std::string shown(kVisibleWidth, ' ');
@@ -94,8 +107,8 @@ void RowList::makeSortKeys() {
     innKeys_.reserve(entries_.size());
     nameKeys_.reserve(entries_.size());
     for (const auto& entry : entries_) {
-        innKeys_.add(field(entry, kInnField));
-        nameKeys_.add(field(entry, kNameField));
+        innKeys_.add(field(entry, kInnText));
+        nameKeys_.add(field(entry, kNameText));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "partybook/core/row_source.h"
 #include "partybook/core/water_user.h"
 #include "toolkit/qt/russian_collation.h"
 
@@ -28,6 +29,7 @@ enum class RowOrder { ByInn, ByName };
 class RowList {
   public:
     void append(const WaterUser& user);
+    void append(const RecordTexts& texts);
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -43,7 +45,7 @@ class RowList {
     void sort(RowOrder order);
 
   private:
-    static constexpr std::size_t kFields = 17;
+    static constexpr std::size_t kFields = std::tuple_size_v<RecordTexts>;
 
     struct Entry {
         std::uint32_t offset;                       // of the first field in text_

@@ -18,6 +18,8 @@ class DbfDataSet;
 // Loading the main list reads every field of every record: the positions of the 17 fields
 // are looked up once per walk (`first`, `seekKey`) and the fields are then read by position
 // from the slot's dataset, instead of a lookup by name for each field of each record.
+// recordTexts reads the character fields straight from the record image into one buffer
+// of the source, converted as the dataset converts them, without a text per field.
 namespace partybook {
 
 // The slots of partybook's tables.
@@ -33,6 +35,7 @@ class SlotRowSource : public RowSource {
     bool atEnd() const override;
     std::string fieldText(std::string_view field) const override;
     WaterUser record() const override;
+    RecordTexts recordTexts() const override;
     bool seekKey(std::string_view key) override;
 
   private:
@@ -45,6 +48,7 @@ class SlotRowSource : public RowSource {
     int slot_;
     mutable const storage::DbfDataSet* positionsOf_ = nullptr;
     mutable std::array<int, kFields> positions_{};  // -1: the table has no such field
+    mutable std::string texts_;                     // behind the views of recordTexts
 };
 
 }  // namespace partybook
