@@ -1,8 +1,6 @@
 #include "partybook/core/row_list.h"
 
 #include <algorithm>
-
-#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -33,10 +31,7 @@ void RowList::append(const WaterUser& user) {
 }
 
 void RowList::append(const RecordTexts& texts) {
-    if (text_.size() > std::numeric_limits<std::uint32_t>::max() - kRowWidth) {
-        throw std::length_error("the row list is full");
-    }
-    Entry entry{static_cast<std::uint32_t>(text_.size()), {}};
+    Entry entry{0, {}};
     std::array<std::string_view, kFields> kept;
     std::size_t length = 0;
     for (std::size_t i = 0; i < kFields; ++i) {
@@ -44,32 +39,42 @@ void RowList::append(const RecordTexts& texts) {
         entry.lengths[i] = static_cast<std::uint8_t>(kept[i].size());
         length += kept[i].size();
     }
-    std::size_t offset = text_.size();
-    text_.resize(offset + length);
+    if (blocks_.empty() || blocks_.back().size() + length > kBlockSize) {
+        if (blocks_.size() == kMaxBlocks) {
+            throw std::length_error("the row list is full");
+        }
+        blocks_.emplace_back().reserve(kBlockSize);
+    }
+    std::string& block = blocks_.back();
+    entry.offset = static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize + block.size());
     for (const std::string_view text : kept) {
-        std::copy(text.begin(), text.end(), text_.begin() + static_cast<std::ptrdiff_t>(offset));
-        offset += text.size();
+        block += text;
     }
     entries_.push_back(entry);
     innKeys_.clear();
     nameKeys_.clear();
 }
 
+std::string_view RowList::texts(const Entry& entry) const {
+    return std::string_view(blocks_[entry.offset / kBlockSize]).substr(entry.offset % kBlockSize);
+}
+
 std::string_view RowList::field(const Entry& entry, std::size_t index) const {
-    std::size_t offset = entry.offset;
+    std::size_t offset = 0;
     for (std::size_t i = 0; i < index; ++i) {
         offset += entry.lengths[i];
     }
-    return std::string_view(text_).substr(offset, entry.lengths[index]);
+    return texts(entry).substr(offset, entry.lengths[index]);
 }
 
 // Lays out the first `width` characters of the entry's row into `row` (blanks beforehand).
 void RowList::layOut(const Entry& entry, std::string& row, std::size_t width) const {
-    std::size_t offset = entry.offset;
+    const std::string_view text = texts(entry);
+    std::size_t offset = 0;
     for (std::size_t i = 0; i < kFields && kFieldColumns[i].offset < width; ++i) {
         const std::size_t room =
             std::min<std::size_t>(entry.lengths[i], width - kFieldColumns[i].offset);
-        row.replace(kFieldColumns[i].offset, room, text_, offset, room);
+        row.replace(kFieldColumns[i].offset, room, text.substr(offset, room));
         offset += entry.lengths[i];
     }
 }
