@@ -16,7 +16,7 @@ static_assert(column::kName.width <= 255, "a field's length must fit its entry")
 std::string_view unpadded(std::string_view text, RowColumn column) {
     text = text.substr(0, column.width);
     const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 }  // namespace
@@ -34,9 +34,12 @@ void RowList::append(const RecordTexts& texts) {
     Entry entry{0, {}};
     std::array<std::string_view, kFields> kept;
     std::size_t length = 0;
+    bool adjacent = true;  // each kept text follows the one before in memory
     for (std::size_t i = 0; i < kFields; ++i) {
         kept[i] = unpadded(texts[i], kFieldColumns[i]);
         entry.lengths[i] = static_cast<std::uint8_t>(kept[i].size());
+        adjacent =
+            adjacent && (i == 0 || kept[i].data() == kept[i - 1].data() + kept[i - 1].size());
         length += kept[i].size();
     }
     if (blocks_.empty() || blocks_.back().size() + length > kBlockSize) {
@@ -47,8 +50,12 @@ void RowList::append(const RecordTexts& texts) {
     }
     std::string& block = blocks_.back();
     entry.offset = static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize + block.size());
-    for (const std::string_view text : kept) {
-        block += text;
+    if (adjacent) {
+        block.append(kept[0].data(), length);  // a source's buffer: one copy
+    } else {
+        for (const std::string_view text : kept) {
+            block += text;
+        }
     }
     entries_.push_back(entry);
     innKeys_.clear();
