@@ -2,11 +2,19 @@
 # each target the headers of the layers it uses and no others.
 
 # wd_sources(VAR dir...) collects the .cpp files of the given folders (not recursive),
-# leaving out tests and fuzz targets.
+# leaving out tests and fuzz targets. A concept that the operating systems serve differently
+# has one header and two implementation files, NAME_posix.cpp and NAME_windows.cpp: only the
+# one of the system built for is taken.
 function(wd_sources var)
+  if(WIN32)
+    set(other_system "_posix\\.cpp$")
+  else()
+    set(other_system "_windows\\.cpp$")
+  endif()
   set(all "")
   foreach(dir IN LISTS ARGN)
     file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(FILTER found EXCLUDE REGEX "${other_system}")
     list(APPEND all ${found})
   endforeach()
   set(${var} ${all} PARENT_SCOPE)
@@ -53,8 +61,17 @@ endfunction()
 # wd_test(NAME SOURCES... LIBS ...) builds one GoogleTest executable and registers its
 # tests with CTest. Tests run from a fresh temporary folder of their own. A test includes
 # the headers of its own folder and of the libraries it links.
+#
+# WINDOWS_SKIP "reason" leaves the test out of the Windows build, for a test that needs what
+# only POSIX systems have (fork, signals, permission bits); the reason is printed when
+# configuring.
 function(wd_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "WINDOWS_SKIP" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(WIN32 AND T_WINDOWS_SKIP)
+    message(STATUS "Not built for Windows: ${name} (${T_WINDOWS_SKIP})")
+    add_custom_target(${name})  # an empty stand-in, for the dependencies named on it
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   wd_warnings(${name})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -29,15 +29,15 @@ RowList loadRows(RowSource& source, const ListFilter& filter) {
             source.fieldText("INN").substr(0, 2) != filter.regionCode) {
             continue;
         }
-        const WaterUser user = source.record();
+        const RecordTexts texts = source.recordTexts();
         if (filter.byName) {
-            const std::string searched = toolkit::UpperCyr(toolkit::PadRight(user.INN, 14) +
-                                                           toolkit::PadRight(user.NAME, 200));
+            const std::string searched = toolkit::UpperCyr(
+                toolkit::PadRight(texts[kInnText], 14) + toolkit::PadRight(texts[kNameText], 200));
             if (searched.find(wanted) == std::string::npos) {
                 continue;
             }
         }
-        rows.append(user);
+        rows.append(texts);
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 #include "partybook/core/hand_off.h"
 #include "partybook/core/list_loader.h"
 #include "partybook/core/office_entries.h"
+#include "partybook/core/row_layout.h"
 #include "partybook/core/spreadsheet_import.h"
 #include "partybook/core/version_text.h"
 #include "storage/platform/engine_error.h"
@@ -12,6 +13,7 @@
 #include "toolkit/core/main_table_error.h"
 #include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
+#include "toolkit/core/table_reread.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
 #include "toolkit/core/version_box.h"
@@ -36,6 +38,8 @@ MainWindowLogic::~MainWindowLogic() = default;
 
 bool MainWindowLogic::startUp() {
     tableReady_ = false;
+    listFilter_.reset();
+    listStamp_ = {};
     try {
         workingDirectory_ = toolkit::workingDirectory();
         settings_ = readSettings(workingDirectory_);
@@ -73,12 +77,45 @@ RowList MainWindowLogic::loadList(bool byName, const std::string& searchText) {
     if (!tableReady_) {
         return {};
     }
+    listFilter_ = listFilterOf(boxes_, byName, searchText);
+    // taken before the read: a change while the list is read shows at the next check
+    listStamp_ = toolkit::stampOfTable(innTablePath(settings_));
     try {
-        return loadRows(table_, listFilterOf(boxes_, byName, searchText));
+        return loadRows(table_, *listFilter_);
     } catch (const storage::DbfError& error) {
         reportTableError(error);
         return {};
     }
+}
+
+bool MainWindowLogic::tableChanged() const {
+    return tableReady_ && toolkit::tableChangedSince(listStamp_);
+}
+
+std::optional<RowList> MainWindowLogic::reloadList(std::optional<RowOrder> order) {
+    if (!tableReady_ || !listFilter_) {
+        return std::nullopt;
+    }
+    RowList rows;
+    std::optional<toolkit::TableFilesStamp> stamp =
+        toolkit::readTableAgain({kMainSlot, innTablePath(settings_), tagName()}, listStamp_,
+                                [&](const toolkit::QuietUi& quiet) {
+                                    rows = loadRows(table_, *listFilter_);
+                                    return quiet.messages() == 0;
+                                });
+    if (!stamp) {
+        return std::nullopt;
+    }
+    listStamp_ = std::move(*stamp);
+    if (order) {
+        rows.sort(*order);
+    }
+    return rows;
+}
+
+std::string MainWindowLogic::rowKey(const std::string& row) {
+    return std::string(rowColumn(row, column::kInn)) + std::string(rowColumn(row, column::kName)) +
+           std::string(rowColumn(row, column::kBvu));
 }
 
 void MainWindowLogic::chooseAdministration(int position) {

@@ -8,6 +8,7 @@
 
 #include "partybook/core/details_view.h"
 #include "partybook/core/filter_boxes.h"
+#include "partybook/core/list_loader.h"
 #include "partybook/core/row_list.h"
 #include "partybook/core/selection.h"
 #include "partybook/core/slot_row_source.h"
@@ -15,6 +16,7 @@
 #include "storage/platform/engine_error.h"
 #include "toolkit/core/conf_dialog_logic.h"
 #include "toolkit/core/settings_file.h"
+#include "toolkit/core/table_files_stamp.h"
 
 // What the main window TfmMain of partybook does, without the window: the start-up
 // sequence over the settings file and INN.DBF, loading the list, the hand-off, the record
@@ -39,6 +41,15 @@ class MainWindowLogic {
     // The rows of INN.DBF that pass the boxes and the name filter (`CBfil` with `EP`), in
     // tag order. An engine error is shown and gives the rows read so far.
     RowList loadList(bool byName, const std::string& searchText);
+    // Whether another program changed INN.DBF since the list was loaded.
+    bool tableChanged() const;
+    // The list loaded again with the filter of the last load, after another program changed
+    // INN.DBF: no message box; in tag order, or re-ordered by `order`. Nothing when no list was
+    // loaded or the table could not be read now (the next check tries again).
+    std::optional<RowList> reloadList(std::optional<RowOrder> order);
+    // What identifies a listed row's record when the list is loaded again: its INN, name and
+    // office.
+    static std::string rowKey(const std::string& row);
 
     // "Выбрать" with the selected row (null: none); "Выход".
     WindowAfter choose(const std::string* selectedRow);
@@ -92,6 +103,8 @@ class MainWindowLogic {
     // Slot 1 holds INN.DBF and no read of it has found it damaged; without it the list stays
     // empty and nothing reads the table.
     bool tableReady_ = false;
+    std::optional<ListFilter> listFilter_;  // of the list shown
+    toolkit::TableFilesStamp listStamp_;    // of INN.DBF as the list was loaded
 };
 
 }  // namespace partybook

@@ -1,7 +1,6 @@
 #include "partybook/core/row_list.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -11,52 +10,78 @@
 namespace partybook {
 namespace {
 
-constexpr std::size_t kInnField = 0;
-constexpr std::size_t kNameField = 1;
-constexpr std::size_t kErrField = 12;
-
 static_assert(column::kName.width <= 255, "a field's length must fit its entry");
 
 // The text of a field as its column holds it, without the blanks that pad it.
 std::string_view unpadded(std::string_view text, RowColumn column) {
     text = text.substr(0, column.width);
     const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 }  // namespace
 
 void RowList::append(const WaterUser& user) {
-    if (text_.size() > std::numeric_limits<std::uint32_t>::max() - kRowWidth) {
-        throw std::length_error("the row list is full");
-    }
-    Entry entry{static_cast<std::uint32_t>(text_.size()), {}};
+    RecordTexts texts;
     const auto& fields = waterUserFields();
     for (std::size_t i = 0; i < kFields; ++i) {
-        const std::string_view text = unpadded(user.*fields[i].member, kFieldColumns[i]);
-        entry.lengths[i] = static_cast<std::uint8_t>(text.size());
-        text_ += text;
+        texts[i] = user.*fields[i].member;
+    }
+    append(texts);
+}
+
+void RowList::append(const RecordTexts& texts) {
+    Entry entry{0, {}};
+    std::array<std::string_view, kFields> kept;
+    std::size_t length = 0;
+    bool adjacent = true;  // each kept text follows the one before in memory
+    for (std::size_t i = 0; i < kFields; ++i) {
+        kept[i] = unpadded(texts[i], kFieldColumns[i]);
+        entry.lengths[i] = static_cast<std::uint8_t>(kept[i].size());
+        adjacent =
+            adjacent && (i == 0 || kept[i].data() == kept[i - 1].data() + kept[i - 1].size());
+        length += kept[i].size();
+    }
+    if (blocks_.empty() || blocks_.back().size() + length > kBlockSize) {
+        if (blocks_.size() == kMaxBlocks) {
+            throw std::length_error("the row list is full");
+        }
+        blocks_.emplace_back().reserve(kBlockSize);
+    }
+    std::string& block = blocks_.back();
+    entry.offset = static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize + block.size());
+    if (adjacent) {
+        block.append(kept[0].data(), length);  // a source's buffer: one copy
+    } else {
+        for (const std::string_view text : kept) {
+            block += text;
+        }
     }
     entries_.push_back(entry);
     innKeys_.clear();
     nameKeys_.clear();
 }
 
+std::string_view RowList::texts(const Entry& entry) const {
+    return std::string_view(blocks_[entry.offset / kBlockSize]).substr(entry.offset % kBlockSize);
+}
+
 std::string_view RowList::field(const Entry& entry, std::size_t index) const {
-    std::size_t offset = entry.offset;
+    std::size_t offset = 0;
     for (std::size_t i = 0; i < index; ++i) {
         offset += entry.lengths[i];
     }
-    return std::string_view(text_).substr(offset, entry.lengths[index]);
+    return texts(entry).substr(offset, entry.lengths[index]);
 }
 
 // Lays out the first `width` characters of the entry's row into `row` (blanks beforehand).
 void RowList::layOut(const Entry& entry, std::string& row, std::size_t width) const {
-    std::size_t offset = entry.offset;
+    const std::string_view text = texts(entry);
+    std::size_t offset = 0;
     for (std::size_t i = 0; i < kFields && kFieldColumns[i].offset < width; ++i) {
         const std::size_t room =
             std::min<std::size_t>(entry.lengths[i], width - kFieldColumns[i].offset);
-        row.replace(kFieldColumns[i].offset, room, text_, offset, room);
+        row.replace(kFieldColumns[i].offset, room, text.substr(offset, room));
         offset += entry.lengths[i];
     }
 }
@@ -76,7 +101,7 @@ std::string RowList::searchedText(std::size_t index) const {
 std::string RowList::visibleLine(std::size_t index) const {
     const Entry& entry = entries_[index];
     std::string line(1 + kVisibleWidth, ' ');
-    if (entry.lengths[kErrField] > 0) {
+    if (entry.lengths[kErrText] > 0) {
         line[0] = '-';
     }
     std::string shown(kVisibleWidth, ' ');
@@ -94,8 +119,8 @@ void RowList::makeSortKeys() {
     innKeys_.reserve(entries_.size());
     nameKeys_.reserve(entries_.size());
     for (const auto& entry : entries_) {
-        innKeys_.add(field(entry, kInnField));
-        nameKeys_.add(field(entry, kNameField));
+        innKeys_.add(field(entry, kInnText));
+        nameKeys_.add(field(entry, kNameText));
     }
 }
 

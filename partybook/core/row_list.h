@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "partybook/core/row_layout.h"
+#include "partybook/core/row_source.h"
 #include "partybook/core/water_user.h"
 #include "toolkit/qt/russian_collation.h"
 
@@ -18,7 +20,8 @@
 // equal keep their order.
 //
 // A directory may list 100,000 rows, mostly blanks: the list keeps each field once without
-// its padding, in one buffer, and lays out a row's 620 characters when asked for them.
+// its padding, the fields of a row one after the other in blocks of a megabyte (a growing
+// list never copies what it holds), and lays out a row's 620 characters when asked.
 // Re-ordering moves only the small per-row entries; the collation keys of INN and name are
 // made once per loaded list, at its first re-ordering.
 namespace partybook {
@@ -28,6 +31,7 @@ enum class RowOrder { ByInn, ByName };
 class RowList {
   public:
     void append(const WaterUser& user);
+    void append(const RecordTexts& texts);
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -43,19 +47,25 @@ class RowList {
     void sort(RowOrder order);
 
   private:
-    static constexpr std::size_t kFields = 17;
+    static constexpr std::size_t kFields = std::tuple_size_v<RecordTexts>;
 
     struct Entry {
-        std::uint32_t offset;                       // of the first field in text_
+        std::uint32_t offset;  // of the first field: block * kBlockSize + place in the block
         std::array<std::uint8_t, kFields> lengths;  // of each field without its padding
     };
 
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxBlocks = (std::size_t{1} << 32) / kBlockSize;
+    static_assert(kRowWidth <= kBlockSize, "a row's texts must fit one block");
+
+    // The texts of the entry's fields, one after the other, and what follows them.
+    std::string_view texts(const Entry& entry) const;
     std::string_view field(const Entry& entry, std::size_t field) const;
     void layOut(const Entry& entry, std::string& row, std::size_t width) const;
     void makeSortKeys();
     bool before(std::size_t a, std::size_t b, RowOrder order) const;
 
-    std::string text_;
+    std::vector<std::string> blocks_;  // each with kBlockSize reserved
     std::vector<Entry> entries_;
     // Empty until the first sort, then one key per entry.
     toolkit::RussianSortKeys innKeys_;

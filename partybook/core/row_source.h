@@ -1,11 +1,19 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "partybook/core/water_user.h"
 
 namespace partybook {
+
+// Every field of one record in table order (waterUserFields), without trailing blanks.
+using RecordTexts = std::array<std::string_view, 17>;
+inline constexpr std::size_t kInnText = 0;
+inline constexpr std::size_t kNameText = 1;
+inline constexpr std::size_t kErrText = 12;
 
 // The records of INN.DBF as the main window walks them: in the order of tag IND (by INN),
 // with one current record. The program backs it with table slot 1 of the table layer;
@@ -25,10 +33,24 @@ class RowSource {
     // Every field of the current record. Sources that can read a whole record at once
     // override this; by default each field is read through fieldText.
     virtual WaterUser record() const { return readWaterUser(*this); }
+    // Every field of the current record, as views that stay valid until the source moves
+    // or is read again. Sources that hold the record's texts override this to spare the
+    // copies; by default the fields come from record().
+    virtual RecordTexts recordTexts() const {
+        held_ = record();
+        RecordTexts texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = held_.*waterUserFields()[i].member;
+        }
+        return texts;
+    }
     // Partial seek in tag IND: true when a record's key begins with `key`, which becomes
     // the current record (the first such one). Otherwise false, and the current record is
     // the next key after `key` (or the end).
     virtual bool seekKey(std::string_view key) = 0;
+
+  private:
+    mutable WaterUser held_;  // the record behind the default recordTexts
 };
 
 }  // namespace partybook

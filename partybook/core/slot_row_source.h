@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ class DbfDataSet;
 // Loading the main list reads every field of every record: the positions of the 17 fields
 // are looked up once per walk (`first`, `seekKey`) and the fields are then read by position
 // from the slot's dataset, instead of a lookup by name for each field of each record.
+// recordTexts reads the character fields straight from the record image (their places
+// looked up with the positions) into one buffer of the source, converted as the dataset
+// converts them, without a text per field.
 namespace partybook {
 
 // The slots of partybook's tables.
@@ -33,6 +37,7 @@ class SlotRowSource : public RowSource {
     bool atEnd() const override;
     std::string fieldText(std::string_view field) const override;
     WaterUser record() const override;
+    RecordTexts recordTexts() const override;
     bool seekKey(std::string_view key) override;
 
   private:
@@ -45,6 +50,15 @@ class SlotRowSource : public RowSource {
     int slot_;
     mutable const storage::DbfDataSet* positionsOf_ = nullptr;
     mutable std::array<int, kFields> positions_{};  // -1: the table has no such field
+    // Where each character field stands in the record image (`character` false for a field
+    // of another type or a missing one).
+    struct FieldPlace {
+        std::uint32_t offset = 0;
+        std::uint32_t width = 0;
+        bool character = false;
+    };
+    mutable std::array<FieldPlace, kFields> places_{};
+    mutable std::string texts_;  // behind the views of recordTexts
 };
 
 }  // namespace partybook

@@ -21,6 +21,7 @@
 #include "toolkit/gui/main_window_shell.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
+#include "toolkit/gui/table_watch.h"
 
 namespace partybook {
 namespace {
@@ -54,6 +55,20 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     };
     shell.startUp = [this] { FormActivate(); };
     startUpTrigger_ = toolkit::setUpMainWindow(*this, std::move(shell));
+    // another program's change of INN.DBF loads the list again
+    new toolkit::TableWatch(
+        this, {LB, [this] { return logic_.tableChanged(); },
+               [this] {
+                   std::optional<RowList> rows = logic_.reloadList(
+                       CBsort->isChecked() ? std::nullopt : std::optional(RowOrder::ByName));
+                   if (rows) {
+                       filling_ = true;
+                       model_->setRows(std::move(*rows));
+                       filling_ = false;
+                   }
+                   return rows.has_value();
+               },
+               [this](std::size_t row) { return MainWindowLogic::rowKey(rowList().row(row)); }});
 }
 
 TfmMain::~TfmMain() = default;
@@ -316,6 +331,11 @@ void TfmMain::closeWith(WindowAfter after) {
 }
 
 void TfmMain::BitBtn2Click() {
+    // a changed INN.DBF is loaded again first; a row no longer there is not handed off
+    if (findChild<toolkit::TableWatch*>()->check() ==
+        toolkit::TableWatch::Outcome::SelectionMoved) {
+        return;
+    }
     const int row = selectedRow();
     if (row < 0) {
         closeWith(logic_.choose(nullptr));

@@ -32,6 +32,7 @@
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/tests/list_table_reader.h"
+#include "toolkit/tests/this_test_again.h"
 
 namespace partybook {
 namespace {
@@ -353,6 +354,52 @@ TEST_F(MainWindowTest, ChoosingWritesTheLocatedRecord) {
         window_.reset();
         std::filesystem::remove(std::filesystem::path(folder_.path()) / "Sel_VP.prm");
     }
+}
+
+// Another workstation's "Переиндексация": the settings dialog's rebuild of INN.DBF in the
+// directories folder named by WD_REBUILD_FOLDER, in a process of its own (runThisTestAgain).
+TEST(AnotherWorkstation, DISABLED_RebuildsTheIndex) {
+    const char* folder = std::getenv("WD_REBUILD_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    toolkit::RecordingUi ui;
+    toolkit::ScopedUi installed(ui);
+    MainWindowLogic logic({});
+    EXPECT_TRUE(logic.confProgram({}).rebuildIndex(folder));
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0];
+}
+
+TEST_F(MainWindowTest, TableReplacedOrReindexedUnderTheWindowIsListedAgain) {
+    writeUsers(repeatedInns());
+    TfmMain& window = start({"12"});
+    window.show();
+    select(rowWhere([](const std::string& row) { return columnOf(row, column::kBvu) == "1203"; }));
+    // The first office gone, the second one's address changed: INN.DBF and inn.mdx written
+    // anew and renamed over the old ones, as an import does.
+    std::vector<WaterUser> users = repeatedInns();
+    users.erase(users.begin());
+    users[0].UADR = w("новый адрес");
+    const std::filesystem::path folder(folder_.path());
+    std::filesystem::create_directories(folder / "new");
+    ASSERT_TRUE(demo::writeDirectory((folder / "new").string() + "/", users));
+    for (const auto& made : std::filesystem::directory_iterator(folder / "new")) {
+        std::filesystem::rename(made.path(), folder / made.path().filename());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.rowList().size() == 3; }));
+    const int selected = control<QListView>("LB")->currentIndex().row();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(columnOf(window.rowList().row(static_cast<std::size_t>(selected)), column::kBvu),
+              "1203")
+        << "the second office stays selected";
+
+    // Another workstation rebuilds the index; the pick right after hands off the record.
+    ASSERT_EQ(
+        toolkit::test_support::runThisTestAgain("AnotherWorkstation.DISABLED_RebuildsTheIndex",
+                                                "WD_REBUILD_FOLDER", folder_.path() + "/"),
+        0);
+    control<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(folder_.read("Sel_VP.prm"), w("7701000002\r\nООО Мосводо\r\nЮЛ\r\nновый адрес\r\n"));
+    EXPECT_TRUE(window.closed());
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
 }
 
 TEST_F(MainWindowTest, SettingsDialogRebuildsTheIndexKeepingRepeatedInns) {

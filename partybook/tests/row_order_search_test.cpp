@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "partybook/core/row_layout.h"
 #include "partybook/core/row_list.h"
 #include "partybook/tests/sample_users.h"
@@ -93,6 +97,33 @@ TEST(RowList, ShortInnBeforeLongerInnWithTheSameDigits) {
 }
 
 // "Найти" and "Продолжить" look at the INN and the name of a row, nothing else.
+// Megabytes of texts: rows of every length, so that many land at the end of the list's
+// storage and the next ones start afresh; every row comes back whole, also when re-ordered.
+TEST(RowList, LongListKeepsEveryRowWhole) {
+    std::vector<WaterUser> users;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string number = std::to_string(1000000000 + (i * 7919) % 4000);
+        WaterUser user = sampleUser(number.c_str(), "", "0101");
+        user.NAME =
+            w("Водоканал ") + number + std::string(static_cast<std::size_t>(i % 190), '\xDF');
+        user.UADR = std::string(static_cast<std::size_t>(i % 160), 'a');
+        user.FADR = std::string(160, 'b').substr(static_cast<std::size_t>(i % 97));
+        users.push_back(user);
+    }
+    RowList list = listOf(users);
+    std::vector<std::string> expected;
+    for (const WaterUser& user : users) {
+        expected.push_back(rowOf(user));
+    }
+    ASSERT_EQ(rowsOf(list), expected);
+
+    list.sort(RowOrder::ByName);
+    std::vector<std::string> sorted = rowsOf(list);
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected) << "the same rows in another order";
+}
+
 TEST(RowList, SearchedTextIsInnAndName) {
     WaterUser user = sampleUser("0301000007", "ООО Альфа", "0300");
     user.UADR = w("Москва");

@@ -240,6 +240,15 @@ std::uint32_t DbfDataSet::RecNo() const {
     return n <= handler_->recordCount() ? n : 0;
 }
 
+void DbfDataSet::settleAfterStep(std::uint32_t from, std::uint64_t replacementsBefore,
+                                 std::int32_t end) {
+    if (handler_->tableReplacementCount() != replacementsBefore) {
+        handler_->go(end);  // `from` was a record of the files replaced meanwhile
+        return;
+    }
+    settleOn(from);
+}
+
 void DbfDataSet::settleOn(std::uint32_t n) {
     if (n == 0) {
         return;
@@ -276,9 +285,10 @@ void DbfDataSet::Next() {
         return;
     }
     const std::uint32_t from = RecNo();
+    const std::uint64_t replacements = handler_->tableReplacementCount();
     handler_->go(kDbfGoNext);
     if (handler_->eof()) {
-        settleOn(from);
+        settleAfterStep(from, replacements, kDbfGoBottom);
         eof_ = true;
         return;
     }
@@ -293,9 +303,10 @@ void DbfDataSet::Prior() {
         return;
     }
     const std::uint32_t from = RecNo();
+    const std::uint64_t replacements = handler_->tableReplacementCount();
     handler_->go(kDbfGoPrevious);
     if (handler_->bof()) {
-        settleOn(from);
+        settleAfterStep(from, replacements, kDbfGoTop);
         bof_ = true;
         return;
     }

@@ -146,6 +146,10 @@ class DbfDataSet {
     void postPending();
     // Goes to record `n` and places the current tag on it.
     void settleOn(std::uint32_t n);
+    // Back on `from` after a step that went past the end (Next) or the beginning (Prior);
+    // when the table was replaced during the step, on the `end` (kDbfGoBottom, kDbfGoTop)
+    // of the new files instead.
+    void settleAfterStep(std::uint32_t from, std::uint64_t replacementsBefore, std::int32_t end);
     void report(DbfWork work, DbfStatusKind kind, int phase, std::uint32_t position,
                 std::uint32_t total) const;
     void scanVisible(const DbfRecordVisitor& visit);

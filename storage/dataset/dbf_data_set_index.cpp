@@ -172,7 +172,7 @@ bool DbfDataSet::Find(const std::string& key, bool isExact, bool isNear) {
     // operation: the tag is found again by name, the table file again by its name.
     indexSet_->refresh();
     handler_->refreshHeader();
-    if (handler_->recordCount() == 0 || RecNo() == 0) {
+    if (handler_->recordCount() == 0) {
         return false;
     }
     mdx::MdxTag& tag = *indexSet_->currentTag();

@@ -148,6 +148,10 @@ class DbfHandler {
     // table replaced (and the index files with it): the number came from the files as
     // they were, and the caller takes its step again in the new ones.
     bool checkIndexedRecord(std::uint32_t n);
+    // How many times the table's name was found standing for a new file (renamed over the
+    // one open here) and that file was opened: record numbers taken before are the old
+    // file's.
+    std::uint64_t tableReplacementCount() const { return tableReplacements_; }
 
     // Fields of the current record image, numbered from 1 in descriptor order, read and
     // written through the field codec (dbf_field_codec.h, which says what each does).

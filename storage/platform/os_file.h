@@ -128,10 +128,11 @@ class OsFile {
   private:
     friend class FileMapping;  // maps the descriptor
 
-    OsFile(int fd, std::string path, bool readWrite)
+    OsFile(std::intptr_t fd, std::string path, bool readWrite)
         : fd_(fd), path_(std::move(path)), readWrite_(readWrite) {}
 
-    int fd_ = -1;
+    // The descriptor (POSIX) or the HANDLE (Windows); -1 when closed on both.
+    std::intptr_t fd_ = -1;
     std::string path_;
     bool readWrite_ = false;
 };

@@ -1,15 +1,12 @@
 #include "storage/text/code_page.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
+#include "storage/text/byte_conversion.h"
 #include "storage/text/dos_stand_ins.h"
 
 namespace storage::text {
@@ -18,54 +15,19 @@ namespace {
 
 constexpr char kNoEquivalent = '?';
 
-// Converts one byte from code page `from` to code page `to` with iconv; nothing when the
-// byte has no single-byte equivalent.
-class ByteConverter {
-  public:
-    ByteConverter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-        if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " +
-                                     to);
-        }
-    }
-    ~ByteConverter() { iconv_close(handle_); }
-    ByteConverter(const ByteConverter&) = delete;
-    ByteConverter& operator=(const ByteConverter&) = delete;
-
-    // The bytes `in` becomes, or an empty string when iconv refuses it.
-    std::string convert(unsigned char byte) {
-        iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
-        char in = static_cast<char>(byte);
-        char out[8] = {};
-        char* inPtr = &in;
-        std::size_t inLeft = 1;
-        char* outPtr = out;
-        std::size_t outLeft = sizeof out;
-        if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-            inLeft != 0) {
-            return {};
-        }
-        return std::string(out, sizeof out - outLeft);
-    }
-
-  private:
-    iconv_t handle_;
-};
-
 using ByteTable = std::array<char, 256>;
 
-ByteTable buildByteTable(const char* to, const char* from) {
-    ByteConverter converter(to, from);
+ByteTable buildByteTable(CodePage from, CodePage to) {
+    const std::array<std::string, 256> converted = convertEachByte(from, to);
     ByteTable table{};
     for (unsigned value = 0; value < 256; ++value) {
-        const std::string converted = converter.convert(static_cast<unsigned char>(value));
-        table[value] = converted.size() == 1 ? converted[0] : kNoEquivalent;
+        table[value] = converted[value].size() == 1 ? converted[value][0] : kNoEquivalent;
     }
     return table;
 }
 
 const ByteTable& dosToWindows() {
-    static const ByteTable table = buildByteTable("CP1251", "CP866");
+    static const ByteTable table = buildByteTable(CodePage::Dos866, CodePage::Windows1251);
     return table;
 }
 
@@ -90,10 +52,10 @@ char32_t decodeValidUtf8(const std::string& bytes) {
 }
 
 Utf8Tables buildUtf8Tables() {
-    ByteConverter converter("UTF-8", "CP1251");
+    std::array<std::string, 256> utf8 = convertEachByte(CodePage::Windows1251, CodePage::Utf8);
     Utf8Tables tables;
     for (unsigned value = 0; value < 256; ++value) {
-        std::string converted = converter.convert(static_cast<unsigned char>(value));
+        std::string& converted = utf8[value];
         if (converted.empty()) {
             tables.utf8[value] = std::string(1, kNoEquivalent);
             tables.codePoints[value] = static_cast<char32_t>(kNoEquivalent);
@@ -111,11 +73,11 @@ const Utf8Tables& utf8Tables() {
     return tables;
 }
 
-// iconv's table, and where iconv has no equivalent the DOS byte of the character's stand-in
-// (dos_stand_ins.h). Only characters that iconv cannot convert get a stand-in, so every text
-// iconv converts keeps its DOS bytes, and so do the keys built from it.
+// The system's table, and where it has no equivalent the DOS byte of the character's stand-in
+// (dos_stand_ins.h). Only characters that the system cannot convert get a stand-in, so every text
+// it converts keeps its DOS bytes, and so do the keys built from it.
 ByteTable buildWindowsToDos() {
-    ByteTable table = buildByteTable("CP866", "CP1251");
+    ByteTable table = buildByteTable(CodePage::Windows1251, CodePage::Dos866);
     const ByteTable exact = table;
     for (unsigned value = 0; value < 256; ++value) {
         if (exact[value] != kNoEquivalent || value == static_cast<unsigned char>(kNoEquivalent)) {

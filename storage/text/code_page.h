@@ -6,7 +6,8 @@
 
 // Code pages of the system's texts. In memory every text is Windows-1251 (code page
 // 1251); tables may store DOS Cyrillic (code page 866); the operating system and Qt speak
-// UTF-8. The 866 <-> 1251 tables are built once from the C library's iconv. A Windows
+// UTF-8. The 866 <-> 1251 tables are built once from the operating system's converter
+// (byte_conversion.h). A Windows
 // character that DOS Cyrillic lacks is stored as its stand-in (dos_stand_ins.h: « » as ",
 // – — as -); a character with neither an equivalent nor a stand-in becomes "?". No byte
 // sequence makes any of these fail.

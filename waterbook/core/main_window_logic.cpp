@@ -4,6 +4,7 @@
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
 #include "toolkit/core/main_table_error.h"
+#include "toolkit/core/table_reread.h"
 #include "toolkit/core/table_slots.h"
 #include "toolkit/core/ui_services.h"
 #include "toolkit/core/version_box.h"
@@ -26,6 +27,8 @@ StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
     runSettingsSteps(state_);
     StartUpPlan plan;
     tableReady_ = false;
+    listRequest_.reset();
+    listStamp_ = {};
     const TableStepsResult result =
         runTableSteps(state_, parseCommandLine(arguments_), importProgress);
     if (result == TableStepsResult::Stopped) {
@@ -40,6 +43,8 @@ StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
 
 void MainWindowLogic::setSiteText(std::string siteText) {
     state_.siteText = std::move(siteText);
+    listRequest_.reset();
+    listStamp_ = {};
 }
 
 void MainWindowLogic::reportTableError(const storage::DbfError& error) {
@@ -50,6 +55,9 @@ ListContent MainWindowLogic::refresh(const ListRequest& request) {
     if (!tableReady_) {
         return {};
     }
+    listRequest_ = request;
+    // taken before the read: a change while the list is read shows at the next check
+    listStamp_ = toolkit::stampOfTable(tablePath());
     toolkit::SelectSlot(kMainSlot);
     try {
         return loadList(*records_, request);
@@ -57,6 +65,28 @@ ListContent MainWindowLogic::refresh(const ListRequest& request) {
         reportTableError(error);
         return {};
     }
+}
+
+bool MainWindowLogic::tableChanged() const {
+    return tableReady_ && toolkit::tableChangedSince(listStamp_);
+}
+
+std::optional<ListContent> MainWindowLogic::reloadList() {
+    if (!tableReady_ || !listRequest_) {
+        return std::nullopt;
+    }
+    ListContent content;
+    std::optional<toolkit::TableFilesStamp> stamp = toolkit::readTableAgain(
+        {kMainSlot, tablePath(), kIndexTag}, listStamp_, [&](const toolkit::QuietUi& quiet) {
+            content = loadList(*records_, *listRequest_);
+            // any message but the one of a site left without rows: the table was not read
+            return quiet.messages() <= (content.siteWithoutRows ? 1U : 0U);
+        });
+    if (!stamp) {
+        return std::nullopt;
+    }
+    listStamp_ = std::move(*stamp);
+    return content;
 }
 
 std::optional<DetailLabels> MainWindowLogic::details(const std::string& entry) {
@@ -103,15 +133,18 @@ std::string MainWindowLogic::handOffFolder() const {
     return state_.workingDirectory.empty() ? toolkit::workingDirectory() : state_.workingDirectory;
 }
 
+std::string MainWindowLogic::tablePath() const {
+    return state_.settings.directoriesFolder + kTableFile;
+}
+
 std::string MainWindowLogic::versionText() {
-    return toolkit::versionBoxText(
-        kVersionSlot, state_.settings.directoriesFolder + kTableFile, kIndexTag, [](bool open) {
-            std::optional<std::string> directoryVersion;
-            if (open && toolkit::SeekKey(kVersionRecordId, false, true)) {
-                directoryVersion = toolkit::FieldText("KVO");
-            }
-            return versionBoxText(directoryVersion);
-        });
+    return toolkit::versionBoxText(kVersionSlot, tablePath(), kIndexTag, [](bool open) {
+        std::optional<std::string> directoryVersion;
+        if (open && toolkit::SeekKey(kVersionRecordId, false, true)) {
+            directoryVersion = toolkit::FieldText("KVO");
+        }
+        return versionBoxText(directoryVersion);
+    });
 }
 
 void MainWindowLogic::shutdown() {

@@ -8,6 +8,7 @@
 
 #include "storage/platform/engine_error.h"
 #include "toolkit/core/conf_dialog_logic.h"
+#include "toolkit/core/table_files_stamp.h"
 #include "waterbook/core/detail_labels.h"
 #include "waterbook/core/directory_import.h"
 #include "waterbook/core/hand_off.h"
@@ -42,10 +43,17 @@ class MainWindowLogic {
     // separator is all the program needs.
     StartUpPlan startUp(const ImportProgress& importProgress = {});
 
-    // The site text shown in EVHU, as the site picker chose it (empty: no site).
+    // The site text shown in EVHU, as the site picker chose it (empty: no site). The list
+    // read before is forgotten: a change of the table no longer reads it again.
     void setSiteText(std::string siteText);
 
     ListContent refresh(const ListRequest& request);
+    // Whether another program changed the table since the list was read by `refresh`.
+    bool tableChanged() const;
+    // The list read again with the request of the last refresh, after another program changed
+    // the table: no message box. Nothing when no list was read or the table could not be read
+    // now (the next check tries again).
+    std::optional<ListContent> reloadList();
     std::optional<DetailLabels> details(const std::string& entry);
     ChoiceOutcome choose(const std::string& visibleRow);
     bool exit();
@@ -70,6 +78,7 @@ class MainWindowLogic {
 
   private:
     std::string handOffFolder() const;
+    std::string tablePath() const;
     // Shows an engine error of slot 1's table; a damaged table is not read again.
     void reportTableError(const storage::DbfError& error);
 
@@ -78,6 +87,8 @@ class MainWindowLogic {
     std::unique_ptr<WaterBodyRecords> records_;
     bool handedOff_ = false;  // the hand-off file has been written for this run
     bool tableReady_ = false;
+    std::optional<ListRequest> listRequest_;  // of the list shown
+    toolkit::TableFilesStamp listStamp_;      // of the table as the list was read
 };
 
 }  // namespace waterbook

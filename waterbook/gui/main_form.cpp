@@ -17,7 +17,9 @@
 #include "toolkit/gui/main_window_shell.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/start_up_trigger.h"
+#include "toolkit/gui/table_watch.h"
 #include "waterbook/core/list_export_rows.h"
+#include "waterbook/core/list_rows.h"
 #include "waterbook/gui/fixed_row_delegate.h"
 #include "waterbook/gui/import_progress_dialog.h"
 #include "waterbook/gui/site_picker_form.h"
@@ -48,6 +50,9 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     };
     shell.startUp = [this] { FormActivate(); };
     startUpTrigger_ = toolkit::setUpMainWindow(*this, std::move(shell));
+    watch_ = new toolkit::TableWatch(
+        this, {LB, [this] { return logic_.tableChanged(); }, [this] { return reloadList(); },
+               [this](std::size_t row) { return codeOfEntry(rows_[row]); }});
 }
 
 TfmMain::~TfmMain() = default;
@@ -181,6 +186,21 @@ void TfmMain::BrunClick() {
     LBClick();
 }
 
+bool TfmMain::reloadList() {
+    std::optional<ListContent> content = logic_.reloadList();
+    if (!content) {
+        return false;
+    }
+    setRows(std::move(content->rows), content->visible);
+    if (!content->filterMessage.empty()) {
+        Linf->setText(toQString(content->filterMessage));
+    }
+    if (rows_.empty()) {
+        showLabels(DetailLabels{});
+    }
+    return true;
+}
+
 void TfmMain::setRows(std::vector<std::string> rows, const std::vector<std::string>& visible) {
     filling_ = true;
     QStringList lines;
@@ -268,6 +288,11 @@ void TfmMain::BexitClick(QObject* sender) {
         if (logic_.exit()) {
             close();
         }
+        return;
+    }
+    // A table changed under the list is read again first: the row handed off is the row as
+    // the table holds it now, and a row no longer there is not handed off.
+    if (watch_->check() == toolkit::TableWatch::Outcome::SelectionMoved) {
         return;
     }
     // nothing selected: the empty hand-off, as "Выход" writes it

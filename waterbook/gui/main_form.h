@@ -21,7 +21,8 @@ class QToolButton;
 
 namespace toolkit {
 class StartUpTrigger;
-}
+class TableWatch;
+}  // namespace toolkit
 
 namespace waterbook {
 
@@ -70,12 +71,15 @@ class TfmMain : public QWidget {
     void showSiteText();
     void clearListNotes();
     void openSitePicker();
+    // The list read again after another program changed the table (toolkit::TableWatch).
+    bool reloadList();
 
     MainWindowLogic logic_;
     std::vector<std::string> rows_;  // the row list, in step with LB
     toolkit::ListSearch search_;
     int startUps_ = 0;
     toolkit::StartUpTrigger* startUpTrigger_;
+    toolkit::TableWatch* watch_;
     bool filling_ = false;
 
     QLabel* Label1;

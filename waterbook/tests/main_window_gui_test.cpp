@@ -13,14 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "storage/dataset/dbf_data_set.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/gui/table_watch.h"
 #include "toolkit/tests/list_table_reader.h"
+#include "toolkit/tests/this_test_again.h"
 #include "waterbook/core/list_rows.h"
 #include "waterbook/core/startup_tables.h"
+#include "waterbook/core/waterbook_conf.h"
 #include "waterbook/gui/main_form.h"
 #include "waterbook/tests/directory_fixture.h"
 
@@ -669,6 +673,118 @@ TEST_F(MainWindowGui, SeasListOpensThePickerAndABadTreeLevelIsReported) {
     });
     QTest::mouseClick(child<QPushButton>(window.get(), "BVHU"), Qt::LeftButton);
     EXPECT_EQ(nodes, 2) << "the nodes before the bad line are shown";
+}
+
+// Another workstation's "Переиндексация": the settings dialog's index rebuild of the
+// directories folder named by WD_REBUILD_FOLDER, in a process of its own (runThisTestAgain).
+TEST(AnotherWorkstation, DISABLED_RebuildsTheIndexes) {
+    const char* folder = std::getenv("WD_REBUILD_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    toolkit::RecordingUi ui;
+    toolkit::ScopedUi installed(ui);
+    EXPECT_TRUE(rebuildIndexes(folder));
+    EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0];
+}
+
+// Writes `rows` as a new table in a folder of its own and renames the new table and index over
+// the directories folder's, as an import or a restructure of another program does.
+void replaceTable(const DirectoryFixture& fixture, const std::vector<TableRow>& rows) {
+    fs::create_directories(fixture.directories() / "new");
+    fixture.writeTable(std::string("new/") + kTableFile, kFieldList, kIndexTag, kIndexKey, rows);
+    for (const auto& made : fs::directory_iterator(fixture.directories() / "new")) {
+        // over the file of the same name in any letter case
+        fs::path target = fixture.directories() / made.path().filename();
+        for (const auto& old : fs::directory_iterator(fixture.directories())) {
+            if (QString::fromStdString(old.path().filename().string())
+                    .compare(QString::fromStdString(made.path().filename().string()),
+                             Qt::CaseInsensitive) == 0) {
+                target = old.path();
+            }
+        }
+        fs::rename(made.path(), target);
+    }
+}
+
+std::string handOffOf(const char* code, const char* name, const char* op, const char* pr,
+                      const char* kvo) {
+    return cp1251(std::string(code) + "\r\n" + name +
+                  "\r\n01.01.00.001\r\nНеман от истока\r\n1\r\nЕстественный\r\n" +
+                  std::string(code).substr(10, 2) + "\r\n" +
+                  (std::string(code).substr(10, 2) == "21" ? "Река" : "Ручей") + "\r\n" + op +
+                  "\r\n" + pr + "\r\n" + kvo + "\r\n\r\n");
+}
+
+TEST_F(MainWindowGui, TableReplacedUnderTheWindowIsListedAgainKeepingTheSelection) {
+    auto window = startWindow("01.01.00.001,2");
+    auto* list = child<QListView>(window.get(), "LB");
+    list->setCurrentIndex(list->model()->index(2, 0));  // Писса, 050
+    // Анграпа and писса gone, Шешупе elsewhere, a new row before Писса in name order
+    std::vector<TableRow> rows = siteRows();
+    rows.erase(rows.begin() + 5);
+    rows.erase(rows.begin() + 1);
+    rows[0] = tableRow("01010000112104300000010", "Шешупе", "Новое место", "Неман", "БАЛТ/1");
+    rows.push_back(tableRow("01010000112104300000060", "Лава"));
+    replaceTable(fixture_, rows);
+    const std::vector<std::string> expected = {
+        visibleLine("01010000112104300000060", "Лава"),
+        visibleLine("01010000112104300000050", "Писса"),
+        visibleLine("01010000112204300000030", "ручей Волчий"),
+        visibleLine("01010000112104300000010", "Шешупе", "БАЛТ/1")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listRows(window.get()) == expected; }))
+        << "the list is read again within a few seconds";
+    EXPECT_EQ(selectedIndex(window.get()), 1) << "Писса stays selected at its new place";
+
+    // The selected row changed and is picked before the watch's next tick.
+    list->setCurrentIndex(list->model()->index(3, 0));
+    EXPECT_EQ(labelText(window.get(), "Lmest"), cp1251("Местоположение: Новое место"));
+    rows[0] = tableRow("01010000112104300000010", "Шешупе", "Третье место", "Неман", "БАЛТ/1");
+    replaceTable(fixture_, rows);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(fixture_.handOff(),
+              handOffOf("01010000112104300000010", "Шешупе", "Третье место", "Неман", "БАЛТ/1"));
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+}
+
+TEST_F(MainWindowGui, ARowGoneUnderThePickIsNotHandedOffAndTheNearestIsSelected) {
+    auto window = startWindow("01.01.00.001,2");
+    auto* list = child<QListView>(window.get(), "LB");
+    list->setCurrentIndex(list->model()->index(4, 0));  // Шешупе, the last row
+    std::vector<TableRow> rows = siteRows();
+    rows.erase(rows.begin());
+    replaceTable(fixture_, rows);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible()) << "the row the user saw is not there to be handed off";
+    EXPECT_FALSE(fs::exists(fixture_.working() / kHandOffFile));
+    EXPECT_EQ(listRows(window.get()).size(), 4u);
+    EXPECT_EQ(selectedIndex(window.get()), 3) << "the nearest row before it, ручей Волчий";
+    EXPECT_EQ(labelText(window.get(), "Lmest"), cp1251("Местоположение: "));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(fixture_.handOff().substr(0, 25), "01010000112204300000030\r\n");
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+}
+
+// The office's scenario: waterbook A lists a site; another workstation rebuilds the index in
+// its settings dialog; A then searches, shows the details and picks without a complaint.
+TEST_F(MainWindowGui, IndexRebuiltByAnotherWorkstationUnderTheWindow) {
+    auto window = startWindow("01.01.00.001,2");
+    const std::vector<std::string> before = listRows(window.get());
+    ASSERT_EQ(
+        toolkit::test_support::runThisTestAgain("AnotherWorkstation.DISABLED_RebuildsTheIndexes",
+                                                "WD_REBUILD_FOLDER", fixture_.folder()),
+        0);
+    QTest::qWait(2 * toolkit::TableWatch::kIntervalMs);
+    EXPECT_EQ(listRows(window.get()), before);
+    typeInto(child<QLineEdit>(window.get(), "EP"), "шеш");
+    QTest::mouseClick(child<QPushButton>(window.get(), "Bp"), Qt::LeftButton);
+    EXPECT_EQ(selectedIndex(window.get()), 4);
+    EXPECT_EQ(labelText(window.get(), "Lmest"), cp1251("Местоположение: Калининградская область"));
+    QTest::keyClick(child<QListView>(window.get(), "LB"), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(fixture_.handOff(), handOffOf("01010000112104300000010", "Шешупе",
+                                            "Калининградская область", "Неман", "БАЛТ/1"));
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
 }
 
 }  // namespace

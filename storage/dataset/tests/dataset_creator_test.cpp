@@ -12,6 +12,16 @@
 #include "storage/dataset/dbf_table_creator.h"
 #include "storage/platform/engine_error.h"
 
+#ifdef _WIN32
+// The C runtime of Windows sets and clears variables of the environment by other names.
+inline int setenv(const char* name, const char* value, int) {
+    return _putenv_s(name, value);
+}
+inline int unsetenv(const char* name) {
+    return _putenv_s(name, "");
+}
+#endif
+
 namespace {
 
 using datasettest::dataSet;

@@ -2,14 +2,12 @@
 // dataset open on tag IND and walks and seeks in a loop, while this process changes what
 // it reads underneath: rebuilds the tag as the table layer does (remove, create), appends
 // and deletes rows, adds a second tag, removes the tag and creates it again a moment
-// later, and (with WD_REFRESH_RENAME=1) replaces table and index by renames of new files. After
-// each change the reader's next walk and seeks must show exactly the new rows; in between it must
-// never show a wrong record (a key out of order, a record that is not the key's) or raise anything
-// but a lock conflict. The reader is this test program run again with a switch (a disabled test
-// selected by name).
+// later, and replaces table and index by renames of new files. After each change the
+// reader's next walk and seeks must show exactly the new rows; in between it must never
+// show a wrong record (a key out of order, a record that is not the key's) or raise
+// anything but a lock conflict. The reader is this test program run again with a switch
+// (a disabled test selected by name).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -165,7 +163,7 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
         ids.insert(idOf(n * 3));
     }
     makeTable(dir.path(), ids);
-    const pid_t reader =
+    const auto reader =
         spawnChild("DataSetRefreshChild", "WalkAndSeek", {{"REFRESH_FOLDER", dir.path()}});
     ASSERT_TRUE(waitForFile(dir.file("ready"), std::chrono::seconds(60)));
 
@@ -216,24 +214,22 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
              t->CreateTag("SVOGVR.mdx", "IND", "ID", "", 0, 0);
          }},
     };
-    // Table and index renamed over the reader's files one after the other: a reader that
-    // lands between the two renames can still meet a record number of the old index in the
-    // new table. That race is not closed yet; WD_REFRESH_RENAME=1 runs the case.
-    if (std::getenv("WD_REFRESH_RENAME") != nullptr) {
-        changes.push_back(
-            Change{"table and index replaced by rename, as an import does", [&] {
-                       TempDir work;
-                       std::set<std::string> fewer;
-                       for (int n = 1; n <= 150; ++n) {
-                           fewer.insert(idOf(n * 5));
-                       }
-                       makeTable(work.path(), fewer);
-                       std::filesystem::rename(work.file("SVOGVR.DBF"), dir.file("SVOGVR.DBF"));
-                       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a slow writer
-                       std::filesystem::rename(work.file("SVOGVR.mdx"), dir.file("SVOGVR.mdx"));
-                       ids = fewer;
-                   }});
-    }
+    // Table and index renamed over the reader's files one after the other, as an import
+    // does: a reader that lands between the two renames waits for the second.
+    changes.push_back(
+        Change{"table and index replaced by rename, as an import does", [&] {
+                   TempDir work;
+                   std::set<std::string> fewer;
+                   for (int n = 1; n <= 150; ++n) {
+                       fewer.insert(idOf(n * 5));
+                   }
+                   makeTable(work.path(), fewer);
+                   std::filesystem::rename(work.file("SVOGVR.DBF"), dir.file("SVOGVR.DBF"));
+                   // a slow writer
+                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                   std::filesystem::rename(work.file("SVOGVR.mdx"), dir.file("SVOGVR.mdx"));
+                   ids = fewer;
+               }});
     for (std::size_t k = 1; k <= changes.size(); ++k) {
         const Change& change = changes[k - 1];
         std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the reader walks
@@ -244,4 +240,39 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
     }
     writeLines(dir.file("stop"), {});
     EXPECT_EQ(waitChild(reader), 0) << "the reader saw a wrong record or an error";
+}
+
+// A reader whose table and index are replaced by renames between two of its operations
+// (an import): the next Find looks in the new files and finds a key that only they have,
+// and a walk that ends there stays on the new files' last record instead of going back to
+// a record number of the old ones.
+TEST(DataSetRefresh, FindAndWalkGoOnInFilesRenamedOverTheirs) {
+    TempDir dir;
+    const auto replaceBy = [&](const std::set<std::string>& rows) {
+        TempDir work;
+        makeTable(work.path(), rows);
+        std::filesystem::rename(work.file("SVOGVR.DBF"), dir.file("SVOGVR.DBF"));
+        std::filesystem::rename(work.file("SVOGVR.mdx"), dir.file("SVOGVR.mdx"));
+    };
+    std::set<std::string> ids;
+    for (int n = 1; n <= 300; ++n) {
+        ids.insert(idOf(n * 3));
+    }
+    makeTable(dir.path(), ids);
+    auto table = openShared(dir.path());
+    table->OpenIndex("SVOGVR.mdx", "IND");
+    ASSERT_TRUE(table->Find(idOf(897), true, false));
+
+    replaceBy({idOf(1), idOf(2), idOf(4), idOf(897)});
+    ASSERT_TRUE(table->Find(idOf(2), true, false)) << "a key of the new files only";
+    EXPECT_EQ(table->Fields(1).AsString(), nameOf(idOf(2)));
+    EXPECT_FALSE(table->Find(idOf(3), true, false)) << "a key of the old files only";
+    ASSERT_TRUE(table->Find(idOf(897), true, false));
+    EXPECT_EQ(table->RecNo(), 4u);
+
+    replaceBy({idOf(5), idOf(6)});
+    table->Next();  // from the old files' record 4, past the new files' end
+    EXPECT_TRUE(table->Eof());
+    EXPECT_EQ(table->Fields(0).AsString(), idOf(6));
+    EXPECT_EQ(table->RecNo(), 2u);
 }

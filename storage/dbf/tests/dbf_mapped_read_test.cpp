@@ -5,8 +5,6 @@
 // The writing child is this test program run again with a switch (a disabled test).
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -445,6 +445,10 @@ TEST(DbfHandlerMaintenance, PackKeepsLiveRecordsAndReplacesTheFileAtomically) {
 }
 
 TEST(DbfHandlerMaintenance, PackedTableKeepsTheOwnerAndPermissionsOfTheOldOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows a new file takes its folder's access list, as the old one did: "
+                    "there are no owner and mode bits to carry over";
+#else
     TempDir dir;
     const std::string path = makeTable(dir, 3, {2});
     const mode_t umaskBefore = ::umask(022);  // a new file alone would get rw-r--r--
@@ -467,6 +471,7 @@ TEST(DbfHandlerMaintenance, PackedTableKeepsTheOwnerAndPermissionsOfTheOldOne) {
         EXPECT_EQ(packed.st_uid, 12345u);
         EXPECT_EQ(packed.st_gid, 23456u);
     }
+#endif
 }
 
 TEST(DbfHandlerMaintenance, TheTableNameNamesACompleteTableThroughoutAFailedPack) {

@@ -2,8 +2,6 @@
 // concurrent appenders and rewriters keeping the tag sound. The children are this test
 // program run again with a switch (a disabled test selected by name).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -93,11 +91,11 @@ TEST(MdxSharing, ALockHeldElsewhereIsRetriedThenRefused) {
                        return o;
                    }())
         ->close();
-    const pid_t child = spawnChild("MdxChild", "HoldLock",
-                                   {{"MDX_INDEX", path},
-                                    {"MDX_READY", dir.file("ready")},
-                                    {"MDX_RELEASE", dir.file("release")},
-                                    {"MDX_HOLD_MS", "300"}});
+    const auto child = spawnChild("MdxChild", "HoldLock",
+                                  {{"MDX_INDEX", path},
+                                   {"MDX_READY", dir.file("ready")},
+                                   {"MDX_RELEASE", dir.file("release")},
+                                   {"MDX_HOLD_MS", "300"}});
     ASSERT_TRUE(waitForFile(dir.file("ready"), std::chrono::seconds(30)));
 
     auto options = sharedOptions();
@@ -139,7 +137,7 @@ TEST(MdxSharing, FourProcessesAppendingAndRewritingKeepTheTagSound) {
         index->close();
     }
     constexpr int kPerChild = 120;
-    std::vector<pid_t> children;
+    std::vector<storagetest::ChildId> children;
     for (const char* who : {"A", "B", "C", "D"}) {
         children.push_back(spawnChild("MdxChild", "AppendAndRewrite",
                                       {{"MDX_INDEX", indexPath},
@@ -147,7 +145,7 @@ TEST(MdxSharing, FourProcessesAppendingAndRewritingKeepTheTagSound) {
                                        {"MDX_WHO", who},
                                        {"MDX_COUNT", std::to_string(kPerChild)}}));
     }
-    for (pid_t child : children) {
+    for (const auto child : children) {
         EXPECT_EQ(waitChild(child), 0);
     }
     mdxtest::DbfFile file(table, kFields);

@@ -1,7 +1,9 @@
 #include "storage/text/code_page.h"
 
 #include <gtest/gtest.h>
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -112,6 +114,7 @@ TEST(CodePage, CompanyNameKeepsItsQuotesAndDashes) {
         << "read back as the stand-ins; the other direction is unchanged";
 }
 
+#if __has_include(<iconv.h>)
 // What iconv converts keeps the DOS byte iconv gives it: only characters that used to become
 // "?" have changed, so no stored text or index key differs from the same text converted anew.
 TEST(CodePage, StandInsReplaceOnlyQuestionMarks) {
@@ -134,6 +137,7 @@ TEST(CodePage, StandInsReplaceOnlyQuestionMarks) {
     }
     iconv_close(converter);
 }
+#endif
 
 // Every byte of one page that has an equivalent in the other comes back unchanged, and no two
 // bytes share an equivalent. A Windows byte stored as a stand-in comes back as the stand-in.

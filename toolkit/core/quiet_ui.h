@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+
+#include "toolkit/core/ui_services.h"
+
+namespace toolkit {
+
+// Work the user did not ask for (a list read again because another program changed its
+// table) shows no box: while the guard lives, messages are counted instead of shown and
+// questions are answered No; the busy cursor and progress go to the services installed before.
+class QuietUi : public UiServices {
+  public:
+    QuietUi();
+    ~QuietUi() override;
+    QuietUi(const QuietUi&) = delete;
+    QuietUi& operator=(const QuietUi&) = delete;
+
+    // How many messages the work wanted to show.
+    std::size_t messages() const { return messages_; }
+
+    void showInfo(const std::string& text) override;
+    void showError(const std::string& text) override;
+    bool confirm(const std::string& text) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
+    void beginBusy() override;
+    void endBusy() override;
+    void showProgress(const std::string& stage, int percent) override;
+    void endProgress() override;
+
+  private:
+    UiServices* previous_;
+    std::size_t messages_ = 0;
+};
+
+}  // namespace toolkit
