@@ -1,82 +1,13 @@
 #include "partybook/core/slot_row_source.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/dbf/dbf_field_codec.h"
 #include "storage/text/code_page.h"
 #include "toolkit/core/table_slots.h"
 
 namespace partybook {
-namespace {
-
-constexpr std::uint64_t kBlankWord = 0x2020202020202020ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-std::uint64_t wordAt(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-// The text without its trailing blanks, looked at eight bytes at a time: character fields
-// are mostly padding.
-std::string_view withoutTrailingBlanks(std::string_view text) {
-    std::size_t size = text.size();
-    while (size >= 8 && wordAt(text.data() + size - 8) == kBlankWord) {
-        size -= 8;
-    }
-    while (size > 0 && text[size - 1] == ' ') {
-        --size;
-    }
-    return text.substr(0, size);
-}
-
-// DOS Cyrillic to Windows-1251, byte by byte as the engine converts texts.
-struct WindowsBytes {
-    std::array<char, 256> of{};
-    bool asciiKept = true;  // the bytes below 0x80 stay as they are
-};
-
-const WindowsBytes& windowsBytes() {
-    static const WindowsBytes table = [] {
-        WindowsBytes bytes;
-        for (std::size_t i = 0; i < bytes.of.size(); ++i) {
-            bytes.of[i] = static_cast<char>(i);
-        }
-        storage::text::cp866ToCp1251InPlace(bytes.of.data(), bytes.of.size());
-        for (std::size_t i = 0; i < 0x80; ++i) {
-            bytes.asciiKept = bytes.asciiKept && bytes.of[i] == static_cast<char>(i);
-        }
-        return bytes;
-    }();
-    return table;
-}
-
-// Writes the DOS Cyrillic `text` in Windows-1251 to `out` (room for its size); eight
-// bytes without a high bit are copied as they are.
-void putWindows(std::string_view text, char* out) {
-    const WindowsBytes& windows = windowsBytes();
-    std::size_t i = 0;
-    if (windows.asciiKept) {
-        for (; i + 8 <= text.size(); i += 8) {
-            const std::uint64_t word = wordAt(text.data() + i);
-            if ((word & kHighBits) == 0) {
-                std::memcpy(out + i, &word, sizeof word);
-                continue;
-            }
-            for (std::size_t j = i; j < i + 8; ++j) {
-                out[j] = windows.of[static_cast<unsigned char>(text[j])];
-            }
-        }
-    }
-    for (; i < text.size(); ++i) {
-        out[i] = windows.of[static_cast<unsigned char>(text[i])];
-    }
-}
-
-}  // namespace
 
 storage::DbfDataSet* SlotRowSource::table() const {
     toolkit::SelectSlot(slot_);
@@ -93,8 +24,7 @@ storage::DbfDataSet* SlotRowSource::table() const {
             if (positions_[i] >= 0) {
                 const auto& definition =
                     table->FieldDefs()[static_cast<std::size_t>(positions_[i])];
-                places_[i].offset = definition.descriptor.offset;
-                places_[i].width = definition.descriptor.width;
+                places_[i].descriptor = definition.descriptor;
                 places_[i].character = definition.kind == storage::DbfFieldKind::Text &&
                                        definition.descriptor.type == 'C';
             }
@@ -161,10 +91,9 @@ RecordTexts SlotRowSource::recordTexts() const {
         if (texts_.size() < used + text.size()) {
             texts_.resize(2 * (used + text.size()));
         }
+        std::copy(text.begin(), text.end(), texts_.begin() + static_cast<std::ptrdiff_t>(used));
         if (dos) {
-            putWindows(text, texts_.data() + used);
-        } else {
-            std::copy(text.begin(), text.end(), texts_.begin() + static_cast<std::ptrdiff_t>(used));
+            storage::text::cp866ToCp1251InPlace(texts_.data() + used, text.size());
         }
         used += text.size();
     };
@@ -172,7 +101,7 @@ RecordTexts SlotRowSource::recordTexts() const {
     for (std::size_t i = 0; i < kFields; ++i) {
         if (places_[i].character) {
             // as the dataset reads a character field: the stored bytes without trailing blanks
-            put(withoutTrailingBlanks({image + places_[i].offset, places_[i].width}), translate);
+            put(storage::dbfFieldText(image, places_[i].descriptor), translate);
         } else if (positions_[i] >= 0) {
             put(open->Fields(static_cast<std::size_t>(positions_[i])).AsString(), false);
         } else {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "partybook/core/row_source.h"
+#include "storage/dbf/dbf_field_def.h"
 
 namespace storage {
 class DbfDataSet;
@@ -53,8 +54,7 @@ class SlotRowSource : public RowSource {
     // Where each character field stands in the record image (`character` false for a field
     // of another type or a missing one).
     struct FieldPlace {
-        std::uint32_t offset = 0;
-        std::uint32_t width = 0;
+        storage::DbfFieldDef descriptor;
         bool character = false;
     };
     mutable std::array<FieldPlace, kFields> places_{};
