@@ -65,8 +65,11 @@ endfunction()
 # WINDOWS_SKIP "reason" leaves the test out of the Windows build, for a test that needs what
 # only POSIX systems have (fork, signals, permission bits); the reason is printed when
 # configuring.
+#
+# SHARES "resource" names something outside the test's own folder that its tests change (the
+# user's registry, say): CTest runs no two tests naming the same resource at once.
 function(wd_test name)
-  cmake_parse_arguments(T "" "WINDOWS_SKIP" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "WINDOWS_SKIP;SHARES" "SOURCES;LIBS;LABELS" ${ARGN})
   if(WIN32 AND T_WINDOWS_SKIP)
     message(STATUS "Not built for Windows: ${name} (${T_WINDOWS_SKIP})")
     add_custom_target(${name})  # an empty stand-in, for the dependencies named on it
@@ -82,13 +85,17 @@ function(wd_test name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  set(shared_resource "")
+  if(T_SHARES)
+    set(shared_resource RESOURCE_LOCK "${T_SHARES}")
+  endif()
   # Qt tests run on the offscreen platform; the leak checker ignores what the font
   # libraries keep for the life of the process.
   # Each property takes one value: a list given to the discovered tests would reach them
   # as its first item only, so the second variable comes as a modification.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${shared_resource}
                ENVIRONMENT_MODIFICATION
                "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endfunction()

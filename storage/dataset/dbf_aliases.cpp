@@ -1,13 +1,14 @@
 #include "storage/dataset/dbf_aliases.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "storage/platform/file_names.h"
+#include "storage/platform/folder_separator.h"
 #include "storage/platform/this_process.h"
+#include "storage/platform/user_config_folder.h"
 #include "storage/text/letter_case.h"
 
 namespace storage {
@@ -39,7 +40,7 @@ void load(AliasList& list) {
     list.loaded = true;
     list.entries.clear();
     list.entries.emplace_back(kDefaultDirectory, platform::programFolder());
-    std::ifstream in(dbfAliasFilePath());
+    std::ifstream in(platform::osPath(dbfAliasFilePath()));
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
@@ -70,15 +71,9 @@ void load(AliasList& list) {
 }  // namespace
 
 std::string dbfAliasFilePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (config != nullptr && config[0] == '/') {
-        folder = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home != nullptr ? home : "") + "/.config";
-    }
-    return folder + "/waterdirectories/dbf-aliases.ini";
+    const char separator = platform::folderSeparator();
+    return platform::asFolderPrefix(platform::userConfigFolder()) + "waterdirectories" + separator +
+           "dbf-aliases.ini";
 }
 
 std::optional<std::string> dbfAliasFolder(const std::string& name) {
@@ -112,11 +107,7 @@ void reloadDbfAliases() {
 }
 
 std::string resolveDbfFolder(const std::string& databaseName) {
-    std::string folder = dbfAliasFolder(databaseName).value_or(databaseName);
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') {
-        folder += '/';
-    }
-    return folder;
+    return platform::asFolderPrefix(dbfAliasFolder(databaseName).value_or(databaseName));
 }
 
 }  // namespace storage

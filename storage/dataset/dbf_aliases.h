@@ -6,9 +6,10 @@
 // Folder aliases of the datasets: names that stand for a folder in `DatabaseName`.
 //
 // The list is read once per process from the alias file, section "Alias", lines
-// name=folder:
-//     $XDG_CONFIG_HOME/waterdirectories/dbf-aliases.ini
-//     (~/.config/waterdirectories/dbf-aliases.ini when XDG_CONFIG_HOME is not set)
+// name=folder: "waterdirectories/dbf-aliases.ini" in the user's folder of application
+// settings (platform/user_config_folder.h):
+//     $XDG_CONFIG_HOME/waterdirectories/dbf-aliases.ini (or under ~/.config)
+//     %APPDATA%\waterdirectories\dbf-aliases.ini on Windows
 // A missing file gives an empty list. The entry "Default Directory" is always there and
 // stands for the folder of the running program.
 namespace storage {
@@ -29,7 +30,7 @@ void addDbfAlias(const std::string& name, const std::string& folder);
 void reloadDbfAliases();
 
 // The folder of a `DatabaseName` value, with a trailing separator unless empty (the
-// current directory).
+// current directory): the system's own separator when the value ends without one.
 std::string resolveDbfFolder(const std::string& databaseName);
 
 }  // namespace storage

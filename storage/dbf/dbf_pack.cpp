@@ -14,10 +14,18 @@
 //   S3  Q written beside I, claimed by us while it is written: I's tag definitions (names,
 //       key expressions, order, uniqueness) with trees over P's records; complete and
 //       flushed, its header naming T. The same for every further open index file.
-//   S4  rename(P -> T): T is the new table. I still describes the old one. We keep P's
-//       claim (now T's), so no other program can open T before S5.
+//   S4  T closed, then rename(P -> T): T is the new table. I still describes the old one.
+//       We keep P's claim (now T's), so no other program can open T before S5. T is closed
+//       first because Windows replaces no file that is open, not even by the process
+//       replacing it; each index file is closed before its rename in S5 for the same reason.
 //   S5  rename(Q -> I) for every index file: table and index agree again.
-//   S6  T and I reopened.
+//   S6  P's claim given up, T and I reopened.
+//
+// The exclusive hold of T lapses twice for a moment: between closing T and the rename
+// (another program may open the old T then: on Windows the rename then fails, T is
+// reopened and the pack reports the error with T unchanged; elsewhere that program keeps
+// the old file, which has lost its name) and between giving up P's claim and reopening T
+// in S6 (the new T, complete, with its index in place).
 //
 // Killed in S0-S3: T and I are the old, complete pair; P (and Q) stay behind unclaimed
 // and the next open of a table in the folder removes them (Q before P, so that a Q without
@@ -25,7 +33,8 @@
 // and unclaimed, P is gone: the next open of T renames Q over I, finishing S5. Every tag
 // definition lives in I or in Q at every moment, and T never names a partial table.
 // An error (rather than a crash) in S1-S3 removes Q and P; after S4 the pack has happened
-// and the step left undone is finished by the next open.
+// and the step left undone is finished by the next open. A refused rename in S4 reopens
+// the old T before the error is raised.
 //
 // A memo file is left as it is by pack: records keep their block numbers, so every memo
 // text stays reachable; blocks of the removed records are merely unused. Zap empties it
@@ -142,6 +151,7 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
     };
 
     PackWorkTable work = createPackWorkTable(fileName());  // S1
+    bool tableClosed = false;
     try {
         if (!lockWholeWithRetry()) {
             DbfErrorContext context;
@@ -163,6 +173,8 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         }
         unlockTable();
         platform::copyOwnerAndMode(fileName(), work.path);
+        file().closeFile();
+        tableClosed = true;
         platform::renameFile(work.path, fileName());  // S3 -> S4
     } catch (...) {
         if (indexSet_) {
@@ -173,10 +185,17 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         } catch (const DbfError&) {
             // the copy stays behind, unclaimed: the next open removes it
         }
+        if (tableClosed) {
+            work.file.close();
+            try {
+                table_.reloadAfterReplace();  // the old table, as it was
+            } catch (const DbfError&) {
+                // another program took the table meanwhile: it stays closed here
+            }
+        }
         restore();
         throw;
     }
-    file().closeFile();
     try {
         if (indexSet_) {
             indexSet_->commitRebuild();  // S4 -> S5

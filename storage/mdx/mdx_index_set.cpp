@@ -361,13 +361,30 @@ void MdxIndexSet::commitRebuild() {
         const bool wasHome = files_[slot].get() == home;
         MdxOpenOptions options = files_[slot]->options();
         options.createIfMissing = false;
+        // The old file is closed, not only its tags: Windows replaces no file that is open.
         files_[slot]->close();
-        platform::renameFile(prepared[slot].work, prepared[slot].target);
+        files_[slot].reset();
+        try {
+            platform::renameFile(prepared[slot].work, prepared[slot].target);
+        } catch (...) {
+            reopenAfterFailedReplace(slot, prepared[slot].target, options);
+            throw;
+        }
         files_[slot] = MdxIndex::open(prepared[slot].target, std::move(options));
         if (wasHome) {
             currentFile_ = files_[slot].get();
             current_ = currentFile_->tagByName(currentName_);
         }
+    }
+}
+
+void MdxIndexSet::reopenAfterFailedReplace(std::size_t slot, const std::string& path,
+                                           const MdxOpenOptions& options) noexcept {
+    try {
+        files_[slot] = MdxIndex::open(path, options);
+    } catch (const DbfError&) {
+        // taken by another program meanwhile: the set goes on without the file
+        files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(slot));
     }
 }
 

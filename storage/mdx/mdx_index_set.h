@@ -104,6 +104,10 @@ class MdxIndexSet final : public DbfIndexSet {
     void checkRoomFor(const std::string& path) const;
     std::span<const std::uint8_t> image(const char* record) const;
     void rebind();
+    // After a refused rename in commitRebuild: the file at `path` open again in `slot` (or
+    // the slot gone when it cannot be opened).
+    void reopenAfterFailedReplace(std::size_t slot, const std::string& path,
+                                  const MdxOpenOptions& options) noexcept;
     bool stepNeedsLook(int direction) const;
     template <class Step>
     std::uint32_t navigate(bool look, Step step);

@@ -41,6 +41,10 @@ StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
     return plan;
 }
 
+void MainWindowLogic::finishStartUp() {
+    userSeparator_.afterStartUp();
+}
+
 void MainWindowLogic::setSiteText(std::string siteText) {
     state_.siteText = std::move(siteText);
     listRequest_.reset();
@@ -150,6 +154,7 @@ std::string MainWindowLogic::versionText() {
 void MainWindowLogic::shutdown() {
     toolkit::SelectSlot(kMainSlot);
     toolkit::CloseTable();
+    userSeparator_.atShutdown();
 }
 
 toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart) {

@@ -14,6 +14,7 @@
 #include "waterbook/core/hand_off.h"
 #include "waterbook/core/list_refresh.h"
 #include "waterbook/core/main_window_state.h"
+#include "waterbook/core/user_separator_switch.h"
 #include "waterbook/core/water_body_records.h"
 
 // What the main window TfmMain does, without the window: the start-up sequence over the
@@ -39,9 +40,12 @@ class MainWindowLogic {
     // The start-up: the settings file read (created when missing) and the process-wide
     // decimal separator set to "."; the tables opened (built, imported or upgraded where
     // needed); the site text and list kind taken from the command line. A step that stops
-    // leaves an empty plan. The user's regional settings are left alone: the process's own
-    // separator is all the program needs.
+    // leaves an empty plan.
     StartUpPlan startUp(const ImportProgress& importProgress = {});
+    // The start-up's last step, once the list is filled and the site picker closed, when
+    // no step stopped the sequence: the user's regional decimal separator "," becomes "."
+    // (user_separator_switch.h).
+    void finishStartUp();
 
     // The site text shown in EVHU, as the site picker chose it (empty: no site). The list
     // read before is forgotten: a change of the table no longer reads it again.
@@ -62,7 +66,7 @@ class MainWindowLogic {
     // calling program never reads an old choice. A failure is shown; the window closes.
     void closeWithoutChoice();
     std::string versionText();
-    // Closes slot 1 (FormClose).
+    // Closes slot 1 and gives the user's decimal separator back its "," (FormClose).
     void shutdown();
 
     // The settings dialog's part of waterbook; `restart` is the window's start-up.
@@ -89,6 +93,7 @@ class MainWindowLogic {
     bool tableReady_ = false;
     std::optional<ListRequest> listRequest_;  // of the list shown
     toolkit::TableFilesStamp listStamp_;      // of the table as the list was read
+    UserSeparatorSwitch userSeparator_;
 };
 
 }  // namespace waterbook

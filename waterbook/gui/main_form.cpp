@@ -147,6 +147,9 @@ void TfmMain::FormActivate() {
         openSitePicker();
         BrunClick();
     }
+    if (plan.completed) {
+        logic_.finishStartUp();
+    }
 }
 
 void TfmMain::showSiteText() {

@@ -13,6 +13,8 @@
 #include "storage/platform/engine_error.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 // The C runtime of Windows sets and clears variables of the environment by other names.
 inline int setenv(const char* name, const char* value, int) {
     return _putenv_s(name, value);
@@ -20,6 +22,12 @@ inline int setenv(const char* name, const char* value, int) {
 inline int unsetenv(const char* name) {
     return _putenv_s(name, "");
 }
+// The variable naming the user's folder of application settings.
+constexpr const char* kConfigVariable = "APPDATA";
+constexpr char kSeparator = '\\';
+#else
+constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+constexpr char kSeparator = '/';
 #endif
 
 namespace {
@@ -123,16 +131,17 @@ TEST(Aliases, AliasFileAndTrailingSeparators) {
     TempDir config;
     TempDir data;
     datasettest::makeTable(data, "SVOGVR.DBF", {{"ID", 'C', 5, 0}}, {{"A1"}});
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const char* saved = std::getenv(kConfigVariable);
     const std::string savedValue = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    ::setenv(kConfigVariable, config.path().c_str(), 1);
     std::filesystem::create_directories(config.file("waterdirectories"));
     {
         std::ofstream out(config.file("waterdirectories/dbf-aliases.ini"));
         out << "[Other]\nDIRS=/nowhere\n[Alias]\nDIRS = " << data.path() << "\n";
     }
     storage::reloadDbfAliases();
-    EXPECT_EQ(storage::dbfAliasFilePath(), config.file("waterdirectories/dbf-aliases.ini"));
+    EXPECT_EQ(storage::dbfAliasFilePath(),
+              config.path() + kSeparator + "waterdirectories" + kSeparator + "dbf-aliases.ini");
     for (const std::string& name : {std::string("dirs"), data.path(), data.path() + "/"}) {
         storage::DbfDataSet table;
         table.SetDatabaseName(name);
@@ -142,9 +151,9 @@ TEST(Aliases, AliasFileAndTrailingSeparators) {
     }
     EXPECT_TRUE(storage::dbfAliasFolder(storage::kDefaultDirectory).has_value());
     if (saved) {
-        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+        ::setenv(kConfigVariable, savedValue.c_str(), 1);
     } else {
-        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv(kConfigVariable);
     }
     storage::reloadDbfAliases();
 }
@@ -154,8 +163,14 @@ TEST(Aliases, DefaultDirectoryIsTheProgramsFolder) {
     table.SetDatabaseName("default directory");
     table.SetTableName("NO_SUCH_TABLE");
     const std::string path = table.TablePath();
+#ifdef _WIN32
+    char self[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string program = self;
+#else
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(path, program.substr(0, program.rfind('/') + 1) + "NO_SUCH_TABLE.DBF");
+#endif
+    EXPECT_EQ(path, program.substr(0, program.rfind(kSeparator) + 1) + "NO_SUCH_TABLE.DBF");
 }
 
 }  // namespace

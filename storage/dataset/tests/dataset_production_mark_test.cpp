@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "dataset_test_support.h"
+#include "storage/tests/support/working_folder.h"
 
 namespace {
 
@@ -36,8 +38,12 @@ TEST(DataSetProductionMark, SetByTheProductionIndexOnlyAndNotWhenReadOnly) {
     for (const Case& c : cases) {
         TempDir dir;
         makeTable(dir, "INN.DBF", {{"INN", 'C', 10, 0}}, {{"2000"}, {"1000"}});
-        const std::string folder =
-            c.relativeFolder ? std::filesystem::relative(dir.path()).string() : dir.path();
+        // relative to the folder above the table's, which lies on the same drive on Windows
+        std::optional<storagetest::WorkingFolder> above;
+        if (c.relativeFolder) {
+            above.emplace(dir.folder().parent_path());
+        }
+        const std::string folder = c.relativeFolder ? dir.folder().filename().string() : dir.path();
         auto open = [&](bool readOnly) {
             auto table = dataSet(dir, "INN");
             table->SetDatabaseName(folder);

@@ -165,6 +165,11 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
     makeTable(dir.path(), ids);
     const auto reader =
         spawnChild("DataSetRefreshChild", "WalkAndSeek", {{"REFRESH_FOLDER", dir.path()}});
+    // the reader stops whatever way this test ends, a failed assertion included
+    struct StopReader {
+        const TempDir& dir;
+        ~StopReader() { writeLines(dir.file("stop"), {}); }
+    } stopReader{dir};
     ASSERT_TRUE(waitForFile(dir.file("ready"), std::chrono::seconds(60)));
 
     struct Change {
@@ -215,21 +220,31 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
          }},
     };
     // Table and index renamed over the reader's files one after the other, as an import
-    // does: a reader that lands between the two renames waits for the second.
-    changes.push_back(
-        Change{"table and index replaced by rename, as an import does", [&] {
-                   TempDir work;
-                   std::set<std::string> fewer;
-                   for (int n = 1; n <= 150; ++n) {
-                       fewer.insert(idOf(n * 5));
-                   }
-                   makeTable(work.path(), fewer);
-                   std::filesystem::rename(work.file("SVOGVR.DBF"), dir.file("SVOGVR.DBF"));
-                   // a slow writer
-                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                   std::filesystem::rename(work.file("SVOGVR.mdx"), dir.file("SVOGVR.mdx"));
-                   ids = fewer;
-               }});
+    // does: a reader that lands between the two renames waits for the second. Windows
+    // renames nothing over a file another program has open: there the import waits for the
+    // readers to go, and this change cannot happen.
+    constexpr bool kRenameOverOpenFiles =
+#ifdef _WIN32
+        false;
+#else
+        true;
+#endif
+    if (kRenameOverOpenFiles) {
+        changes.push_back(
+            Change{"table and index replaced by rename, as an import does", [&] {
+                       TempDir work;
+                       std::set<std::string> fewer;
+                       for (int n = 1; n <= 150; ++n) {
+                           fewer.insert(idOf(n * 5));
+                       }
+                       makeTable(work.path(), fewer);
+                       std::filesystem::rename(work.file("SVOGVR.DBF"), dir.file("SVOGVR.DBF"));
+                       // a slow writer
+                       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                       std::filesystem::rename(work.file("SVOGVR.mdx"), dir.file("SVOGVR.mdx"));
+                       ids = fewer;
+                   }});
+    }
     for (std::size_t k = 1; k <= changes.size(); ++k) {
         const Change& change = changes[k - 1];
         std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the reader walks
@@ -247,6 +262,9 @@ TEST(DataSetRefresh, AReaderSeesEveryChangeOfTheIndexAndTheFilesAtItsNextLook) {
 // and a walk that ends there stays on the new files' last record instead of going back to
 // a record number of the old ones.
 TEST(DataSetRefresh, FindAndWalkGoOnInFilesRenamedOverTheirs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows renames nothing over a file that a reader has open";
+#endif
     TempDir dir;
     const auto replaceBy = [&](const std::set<std::string>& rows) {
         TempDir work;

@@ -109,6 +109,10 @@ TEST(DbfMappedReads, RecordsAnotherProcessRewritesOrAppendsAreSeenAtOnce) {
 }
 
 TEST(DbfMappedReads, ATableCutShortByAnotherProgramGivesTheReadErrorNotACrash) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows cuts no file that another program has mapped: the reader's "
+                    "mapping is never cut short under it";
+#endif
     TempDir dir;
     const std::string path = dir.file("C.DBF");
     makeTable(path);

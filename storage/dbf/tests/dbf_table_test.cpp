@@ -23,6 +23,7 @@
 #include "storage/dbf/tests/test_support.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/le_bytes.h"
+#include "storage/platform/os_file.h"
 
 namespace storage {
 namespace {
@@ -105,7 +106,7 @@ TEST(DbfTableFields, ValuesAreStoredInTheirFileFormat) {
                                    {"I", 'N', 4, 0},
                                    {"L", 'L', 1, 0},
                                    {"D", 'D', 8, 0}});
-    DbfHandler table(path, false, true);
+    DbfHandler table(path, true, true);  // shared: the file is read below while it is open
     table.open();
     table.blankRecord();
     EXPECT_EQ(std::string(table.recordBuffer(), table.recordLength()),
@@ -434,8 +435,10 @@ TEST(DbfHandlerMaintenance, PackKeepsLiveRecordsAndReplacesTheFileAtomically) {
     EXPECT_EQ(table.recordCount(), 3u);
     EXPECT_EQ(table.recordNumber(), 1u);
     EXPECT_EQ(visibleIds(table), (std::vector<std::string>{"r1", "r3", "r5"}));
+    const std::size_t packedSize = table.headerLength() + 3 * table.recordLength() + 1;
+    table.close();  // Windows lets nobody read a table held exclusively, this process neither
     const auto bytes = dbftest::readFile(path);
-    EXPECT_EQ(bytes.size(), table.headerLength() + 3 * table.recordLength() + 1);
+    ASSERT_EQ(bytes.size(), packedSize);
     EXPECT_EQ(bytes.back(), 0x1A);
     EXPECT_EQ(getU32(&bytes[4]), 3u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -480,10 +483,14 @@ TEST(DbfHandlerMaintenance, TheTableNameNamesACompleteTableThroughoutAFailedPack
     const auto original = dbftest::readFile(path);
     DbfHandler table(path, false, true);
     table.open();
+    // The table is held exclusively, which on Windows keeps every reader out: during the
+    // copy the name is watched for the file it stands for and that file's size and times.
+    const auto stamp = platform::stampOfPath(path);
+    ASSERT_TRUE(stamp.has_value());
     int checked = 0;
     table.setStatusCallback([&](DbfStatusKind kind, std::uint32_t position, std::uint32_t) {
         if (kind == DbfStatusKind::Progress && position % 50 == 0) {
-            EXPECT_EQ(dbftest::readFile(path), original) << "during the copy, record " << position;
+            EXPECT_EQ(platform::stampOfPath(path), stamp) << "during the copy, record " << position;
             ++checked;
         }
         if (position == 200) {
@@ -492,7 +499,6 @@ TEST(DbfHandlerMaintenance, TheTableNameNamesACompleteTableThroughoutAFailedPack
     });
     EXPECT_THROW(table.pack(), std::runtime_error);
     EXPECT_EQ(checked, 4);
-    EXPECT_EQ(dbftest::readFile(path), original);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1)
@@ -500,6 +506,9 @@ TEST(DbfHandlerMaintenance, TheTableNameNamesACompleteTableThroughoutAFailedPack
     table.setStatusCallback(nullptr);
     table.go(7);
     EXPECT_TRUE(table.isDeleted()) << "the table is still open and usable";
+    table.close();
+    EXPECT_EQ(dbftest::readFile(path), original);
+    table.open();
     table.pack();
     EXPECT_EQ(table.recordCount(), 299u);
 }

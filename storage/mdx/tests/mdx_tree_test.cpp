@@ -274,7 +274,7 @@ TEST(MdxTree, AZeroByteFileOnDiskBecomesAnEmptyIndex) {
     options.shared = false;
     auto index = MdxIndex::open(path, options);
     EXPECT_EQ(index->tagCount(), 0u);
-    index->close();
+    index.reset();  // the file closed: Windows lets nobody read a file held exclusively
     const auto b = mdxtest::readFile(path);
     ASSERT_EQ(b.size(), 2048u);
     EXPECT_EQ(b[0], 2);

@@ -25,7 +25,8 @@ TEST(TempFolder, IsFreshAndGoesWithEverythingInIt) {
         TempFolder second("helpers");
         ASSERT_NE(first.folder(), second.folder());
         EXPECT_TRUE(fs::is_empty(first.folder()));
-        EXPECT_EQ(first.folder().parent_path(), fs::temp_directory_path());
+        // the system's temporary folder, spelled with or without a separator at its end
+        EXPECT_EQ(first.folder().parent_path(), (fs::temp_directory_path() / "x").parent_path());
         EXPECT_EQ(first.path(), first.folder().string());
         EXPECT_EQ(fs::path(first.file("A.DBF")), first.folder() / "A.DBF");
         fs::create_directories(first.folder() / "sub" / "deeper");
