@@ -50,10 +50,25 @@ bool SlotRowSource::atEnd() const {
     return toolkit::AtEnd();
 }
 
+const char* SlotRowSource::image(storage::DbfDataSet& open) const {
+    return visited_ != nullptr ? visited_ : open.handler().recordBuffer();
+}
+
+std::string SlotRowSource::characterText(storage::DbfDataSet& open, std::size_t field) const {
+    std::string text(storage::dbfFieldText(image(open), places_[field].descriptor));
+    if (open.TranslateASCII()) {
+        storage::text::cp866ToCp1251InPlace(text.data(), text.size());
+    }
+    return text;
+}
+
 std::string SlotRowSource::fieldText(std::string_view field) const {
     if (storage::DbfDataSet* open = table()) {
         const auto& fields = waterUserFields();
         for (std::size_t i = 0; i < kFields; ++i) {
+            if (fields[i].name == field && places_[i].character) {
+                return characterText(*open, i);
+            }
             if (fields[i].name == field && positions_[i] >= 0) {
                 return open->Fields(static_cast<std::size_t>(positions_[i])).AsString();
             }
@@ -82,7 +97,7 @@ RecordTexts SlotRowSource::recordTexts() const {
     if (open == nullptr) {
         return RowSource::recordTexts();  // reports the closed table
     }
-    const char* image = open->handler().recordBuffer();
+    const char* record = image(*open);
     const bool translate = open->TranslateASCII();
     std::array<std::size_t, kFields> ends{};
     std::size_t used = 0;
@@ -101,7 +116,7 @@ RecordTexts SlotRowSource::recordTexts() const {
     for (std::size_t i = 0; i < kFields; ++i) {
         if (places_[i].character) {
             // as the dataset reads a character field: the stored bytes without trailing blanks
-            put(storage::dbfFieldText(image, places_[i].descriptor), translate);
+            put(storage::dbfFieldText(record, places_[i].descriptor), translate);
         } else if (positions_[i] >= 0) {
             put(open->Fields(static_cast<std::size_t>(positions_[i])).AsString(), false);
         } else {
@@ -122,6 +137,25 @@ bool SlotRowSource::seekKey(std::string_view key) {
     positionsOf_ = nullptr;
     table();
     return toolkit::SeekKey(std::string(key), false, true);
+}
+
+std::size_t SlotRowSource::visitInOrder(const std::function<void(std::size_t place)>& visit) {
+    positionsOf_ = nullptr;  // the slot may hold another table than at the last walk
+    storage::DbfDataSet* open = table();
+    const bool allCharacter =
+        open != nullptr && std::all_of(places_.begin(), places_.end(),
+                                       [](const FieldPlace& place) { return place.character; });
+    if (!allCharacter) {
+        return RowSource::visitInOrder(visit);  // a field read otherwise: the walk
+    }
+    struct Visiting {
+        const char*& image;
+        ~Visiting() { image = nullptr; }
+    } visiting{visited_};
+    return open->scanInOrder([&](std::uint32_t place, std::uint32_t, const char* record) {
+        visited_ = record;
+        visit(place);
+    });
 }
 
 }  // namespace partybook
