@@ -1,6 +1,7 @@
 #include "partybook/core/slot_row_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dbf/dbf_field_codec.h"
@@ -28,6 +29,11 @@ storage::DbfDataSet* SlotRowSource::table() const {
                 places_[i].character = definition.kind == storage::DbfFieldKind::Text &&
                                        definition.descriptor.type == 'C';
             }
+        }
+        allCharacter_ = std::all_of(places_.begin(), places_.end(),
+                                    [](const FieldPlace& place) { return place.character; });
+        if (allCharacter_ && texts_.size() < table->handler().recordLength()) {
+            texts_.resize(table->handler().recordLength());
         }
         positionsOf_ = table;
     }
@@ -101,28 +107,42 @@ RecordTexts SlotRowSource::recordTexts() const {
     const bool translate = open->TranslateASCII();
     std::array<std::size_t, kFields> ends{};
     std::size_t used = 0;
-    // Appends a text to the buffer, from DOS Cyrillic when `dos`.
-    const auto put = [&](std::string_view text, bool dos) {
-        if (texts_.size() < used + text.size()) {
-            texts_.resize(2 * (used + text.size()));
+    if (allCharacter_) {
+        // As the dataset reads a character field: the stored bytes without trailing
+        // blanks. They fit the buffer (made as long as a record) one after the other and
+        // are converted together.
+        for (std::size_t i = 0; i < kFields; ++i) {
+            const std::string_view text = storage::dbfFieldText(record, places_[i].descriptor);
+            std::memcpy(texts_.data() + used, text.data(), text.size());
+            used += text.size();
+            ends[i] = used;
         }
-        std::copy(text.begin(), text.end(), texts_.begin() + static_cast<std::ptrdiff_t>(used));
-        if (dos) {
-            storage::text::cp866ToCp1251InPlace(texts_.data() + used, text.size());
+        if (translate) {
+            storage::text::cp866ToCp1251InPlace(texts_.data(), used);
         }
-        used += text.size();
-    };
-    const auto& fields = waterUserFields();
-    for (std::size_t i = 0; i < kFields; ++i) {
-        if (places_[i].character) {
-            // as the dataset reads a character field: the stored bytes without trailing blanks
-            put(storage::dbfFieldText(record, places_[i].descriptor), translate);
-        } else if (positions_[i] >= 0) {
-            put(open->Fields(static_cast<std::size_t>(positions_[i])).AsString(), false);
-        } else {
-            put(toolkit::FieldText(std::string(fields[i].name)), false);  // reports the field
+    } else {
+        // Appends a text to the buffer, from DOS Cyrillic when `dos`.
+        const auto put = [&](std::string_view text, bool dos) {
+            if (texts_.size() < used + text.size()) {
+                texts_.resize(2 * (used + text.size()));
+            }
+            std::copy(text.begin(), text.end(), texts_.begin() + static_cast<std::ptrdiff_t>(used));
+            if (dos) {
+                storage::text::cp866ToCp1251InPlace(texts_.data() + used, text.size());
+            }
+            used += text.size();
+        };
+        const auto& fields = waterUserFields();
+        for (std::size_t i = 0; i < kFields; ++i) {
+            if (places_[i].character) {
+                put(storage::dbfFieldText(record, places_[i].descriptor), translate);
+            } else if (positions_[i] >= 0) {
+                put(open->Fields(static_cast<std::size_t>(positions_[i])).AsString(), false);
+            } else {
+                put(toolkit::FieldText(std::string(fields[i].name)), false);  // reports it
+            }
+            ends[i] = used;
         }
-        ends[i] = used;
     }
     RecordTexts texts;
     std::size_t begin = 0;
@@ -142,10 +162,7 @@ bool SlotRowSource::seekKey(std::string_view key) {
 std::size_t SlotRowSource::visitInOrder(const std::function<void(std::size_t place)>& visit) {
     positionsOf_ = nullptr;  // the slot may hold another table than at the last walk
     storage::DbfDataSet* open = table();
-    const bool allCharacter =
-        open != nullptr && std::all_of(places_.begin(), places_.end(),
-                                       [](const FieldPlace& place) { return place.character; });
-    if (!allCharacter) {
+    if (open == nullptr || !allCharacter_) {
         return RowSource::visitInOrder(visit);  // a field read otherwise: the walk
     }
     struct Visiting {

@@ -59,7 +59,8 @@ class SlotRowSource : public RowSource {
         bool character = false;
     };
     mutable std::array<FieldPlace, kFields> places_{};
-    mutable std::string texts_;  // behind the views of recordTexts
+    mutable bool allCharacter_ = false;  // every field of the list a character field
+    mutable std::string texts_;          // behind the views of recordTexts
     // The record image being visited by visitInOrder, else null (the dataset's record).
     const char* visited_ = nullptr;
 

@@ -9,7 +9,7 @@ namespace storage {
 
 namespace {
 
-constexpr std::size_t kScanBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kScanBlockBytes = std::size_t{1} << 18;
 constexpr int kOrderAttempts = 3;
 
 template <class T>
