@@ -108,13 +108,28 @@ TEST(DbfMappedReads, RecordsAnotherProcessRewritesOrAppendsAreSeenAtOnce) {
     expectRecordsAsInFile(reader, path);
 }
 
+TEST(DbfMappedReads, AStretchReadOnceIsReadAtItsOffsetAndMappedFromItsSecondRead) {
+    TempDir dir;
+    const std::string path = dir.file("S.DBF");
+    makeTable(path);
+    DbfHandler reader(path, true, false);
+    reader.open();
+    reader.go(kRecords);
+    reader.go(1);
+    EXPECT_EQ(mappedLength(reader), 0u) << "first reads of two stretches: no mapping";
+    reader.go(2);
+    EXPECT_GE(mappedLength(reader),
+              reader.headerLength() + std::uint64_t{kRecords} * reader.recordLength());
+    EXPECT_EQ(reader.text(2), "text of record 2");
+}
+
 TEST(DbfMappedReads, ATableCutShortByAnotherProgramGivesTheReadErrorNotACrash) {
     TempDir dir;
     const std::string path = dir.file("C.DBF");
     makeTable(path);
     DbfHandler reader(path, true, false);
     reader.open();
-    reader.go(kRecords);
+    expectRecordsAsInFile(reader, path);  // every stretch read: later reads take the mapping
     ASSERT_GE(mappedLength(reader),
               reader.headerLength() + std::uint64_t{kRecords} * reader.recordLength());
 
