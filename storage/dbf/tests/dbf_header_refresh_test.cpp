@@ -18,6 +18,7 @@
 #include "storage/dbf/dbf_table_builder.h"
 #include "storage/dbf/tests/test_support.h"
 #include "storage/platform/engine_error.h"
+#include "storage/platform/os_file.h"
 
 namespace storage {
 namespace {
@@ -194,22 +195,30 @@ TEST(DbfHeaderRefresh, AHeaderAnotherProgramRewritesInPlaceIsSeenAtTheNextRefres
     reader.open();
     reader.refreshHeader();
     ASSERT_NE(reader.languageDriver(), 0x26);
-    const auto dateBefore = reader.headerBytes();
 
     // bytes 1..3: the date (99-12-31); byte 29: DOS Cyrillic
+#ifdef _WIN32
+    {  // no dd here: another open of the file writes the same bytes
+        platform::OsFile other = platform::OsFile::openExisting(path, true);
+        const std::uint8_t date[] = {99, 12, 31};
+        const std::uint8_t dos = 0x26;
+        other.writeAt(1, date, sizeof date);
+        other.writeAt(kCodePageByte, &dos, 1);
+    }
+#else
     const auto rewrite =
         dbftest::run("printf '\\143\\014\\037' | dd of=" + dbftest::quoted(path) +
                          " bs=1 seek=1 conv=notrunc status=none && printf '\\046' | dd of=" +
                          dbftest::quoted(path) + " bs=1 seek=29 conv=notrunc status=none",
                      dir);
     ASSERT_EQ(rewrite.status, 0) << rewrite.err;
+#endif
 
     reader.refreshHeader();
     EXPECT_EQ(reader.languageDriver(), 0x26);
     EXPECT_EQ(reader.headerBytes()[1], 99);
     EXPECT_EQ(reader.headerBytes()[2], 12);
     EXPECT_EQ(reader.headerBytes()[3], 31);
-    EXPECT_NE(reader.headerBytes(), dateBefore);
     EXPECT_EQ(reader.recordCount(), 3u);
 }
 
