@@ -97,6 +97,7 @@ void BM_DataSetFind(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     state.counters["finds/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["limit_us"] = 8;  // the time a Find may take
 }
 BENCHMARK(BM_DataSetFind)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,5 @@
-// Benchmarks of the table engine on the water-body layout (16 fields, 345-byte records):
+// Benchmarks of the table engine on the water-body layout (16 fields, 343-byte records,
+// DOS Cyrillic texts, one record in fifty deleted):
 // a natural-order scan of 1,000,000 records reading every field, the append rate of a
 // shared table, random go by record number, and a walk of 100,000 records in the order of
 // a production index tag (record reads without the read-ahead buffer).
@@ -27,6 +28,7 @@
 #include "storage/mdx/mdx_index.h"
 #include "storage/mdx/mdx_production_index.h"
 #include "storage/platform/os_file.h"
+#include "storage/text/code_page.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ constexpr const char* kWaterBodyFields =
     "ID,C,23,0;KVO,C,50,0;NVO,C,60,0;OP,C,60,0;PR,C,60,0;IDPR,C,23,0;RUS,N,8,2;LEN,N,9,3;"
     "AREA,N,12,3;PL,C,2,0;NEW,C,1,0;BVU,C,4,0;SOTR,C,20,0;DAT,C,8,0;VREM,C,1,0;CUDA,C,1,0;";
 constexpr std::uint32_t kRecords = 1000000;
+constexpr std::uint8_t kDosCyrillic = 0x26;  // the code-page byte of DOS Cyrillic tables
 
 std::string scratchFolder() {
     return std::filesystem::temp_directory_path().string();  // TMPDIR when set
@@ -60,16 +63,27 @@ ScratchFiles& scratchFiles() {
     return files;
 }
 
-// Fills the current record of `table` with the values of water body i.
+// A text of the programs (UTF-8 here) as a DOS Cyrillic table stores it.
+std::string dos(const std::string& utf8) {
+    return storage::text::cp1251ToCp866(storage::text::utf8ToCp1251(utf8));
+}
+
+// Fills the current record of `table` with the values of water body i, in DOS Cyrillic as
+// the directories hold them; one record in fifty is deleted.
 void fillWaterBody(storage::DbfHandler& table, std::uint32_t i) {
+    static const std::string kind = dos("река");
+    static const std::string name = dos("Водный объект ");
+    static const std::string site = dos("участок ");
+    static const std::string mouth = dos("левый приток реки ");
+    static const std::string employee = dos("Иванова М.П.");
     char id[32];
     std::snprintf(id, sizeof id, "%09u%014u", i % 1000, i);
     table.blankRecord();
     table.setText(1, id);
-    table.setText(2, "Water body name " + std::to_string(i));
-    table.setText(3, "river");
-    table.setText(4, "site " + std::to_string(i % 977));
-    table.setText(5, "left tributary of the river " + std::to_string(i / 7));
+    table.setText(2, name + std::to_string(i));
+    table.setText(3, kind);
+    table.setText(4, site + std::to_string(i % 977));
+    table.setText(5, mouth + std::to_string(i / 7));
     table.setText(6, id);
     table.setNumber(7, (i % 10000) / 100.0);
     table.setNumber(8, (i % 100000) / 8.0);
@@ -77,8 +91,11 @@ void fillWaterBody(storage::DbfHandler& table, std::uint32_t i) {
     table.setText(10, "2");
     table.setText(11, i % 3 ? "" : "1");
     table.setText(12, "0101");
-    table.setText(13, "Employee name");
+    table.setText(13, employee);
     table.setText(14, "20070131");
+    if (i % 50 == 0) {
+        table.recordBuffer()[0] = '*';
+    }
 }
 
 // Writes a table of `count` water bodies: the records are built by the field layer and
@@ -108,6 +125,7 @@ void makeTable(const std::string& path, std::uint32_t count) {
         file.writeAt(at, &endMark, 1);
         auto head = table.headerBytes();
         storage::stampDbfHeader(head, storage::currentDbfStamp(), count, false, 0, 0);
+        head[29] = kDosCyrillic;
         file.writeAt(0, head.data(), head.size());
     }
     table.close();

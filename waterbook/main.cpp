@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
 #include <string>
@@ -12,20 +13,26 @@
 
 // Program entry: creates the main window and runs the event loop.
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     toolkit::installRussianTranslations(app);
     std::vector<std::string> arguments = toolkit::programArguments(argc, argv);
     const QString screenshot = toolkit::takeScreenshotOption(arguments);
     if (!screenshot.isEmpty()) {
         waterbook::TfmMain window(std::move(arguments));
-        return toolkit::renderScreenshot(
+        qint64 filled = 0;
+        const int status = toolkit::renderScreenshot(
             app, window,
             [&] {
                 if (!window.startedUp()) {
                     window.FormActivate();
                 }
             },
-            screenshot);
+            screenshot, [&] { filled = sinceStart.elapsed(); });
+        std::printf("rows: %zu, window filled %lld ms after the program started\n",
+                    window.rowList().size(), static_cast<long long>(filled));
+        return status;
     }
     toolkit::QtUiServices ui;
     toolkit::ScopedUi installed(ui);

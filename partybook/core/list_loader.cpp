@@ -1,5 +1,9 @@
 #include "partybook/core/list_loader.h"
 
+#include <vector>
+
+#include "storage/platform/large_pages.h"
+
 #include "partybook/core/row_source.h"
 #include "partybook/core/water_user.h"
 #include "toolkit/core/text_helpers.h"
@@ -18,27 +22,31 @@ RowList loadRows(RowSource& source, const ListFilter& filter) {
     }
     const toolkit::BusyCursor busy;
     RowList rows;
-    for (source.first(); !source.atEnd(); source.next()) {
+    // the place in tag order of each row appended
+    std::vector<std::size_t, storage::platform::LargePageAllocator<std::size_t>> places;
+    const std::size_t placeCount = source.visitInOrder([&](std::size_t place) {
         // The office and the INN decide most rows: they are read alone first, and the
         // whole record only for the rows that pass.
         if (!filter.administrationCode.empty() &&
             source.fieldText("BVU").substr(0, 2) != filter.administrationCode) {
-            continue;
+            return;
         }
         if (!filter.regionCode.empty() &&
             source.fieldText("INN").substr(0, 2) != filter.regionCode) {
-            continue;
+            return;
         }
         const RecordTexts texts = source.recordTexts();
         if (filter.byName) {
             const std::string searched = toolkit::UpperCyr(
                 toolkit::PadRight(texts[kInnText], 14) + toolkit::PadRight(texts[kNameText], 200));
             if (searched.find(wanted) == std::string::npos) {
-                continue;
+                return;
             }
         }
         rows.append(texts);
-    }
+        places.push_back(place);
+    });
+    rows.putInOrder(places, placeCount);
     return rows;
 }
 

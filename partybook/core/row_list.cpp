@@ -1,6 +1,7 @@
 #include "partybook/core/row_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <stdexcept>
 
@@ -48,7 +49,7 @@ void RowList::append(const RecordTexts& texts) {
         }
         blocks_.emplace_back().reserve(kBlockSize);
     }
-    std::string& block = blocks_.back();
+    Block& block = blocks_.back();
     entry.offset = static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize + block.size());
     if (adjacent) {
         block.append(kept[0].data(), length);  // a source's buffer: one copy
@@ -147,7 +148,7 @@ void RowList::sort(RowOrder order) {
     std::iota(positions.begin(), positions.end(), std::size_t{0});
     std::stable_sort(positions.begin(), positions.end(),
                      [&](std::size_t a, std::size_t b) { return before(a, b, order); });
-    std::vector<Entry> entries;
+    Entries entries;
     entries.reserve(entries_.size());
     for (std::size_t position : positions) {
         entries.push_back(entries_[position]);
@@ -155,6 +156,34 @@ void RowList::sort(RowOrder order) {
     entries_ = std::move(entries);
     innKeys_.reorder(positions);
     nameKeys_.reorder(positions);
+}
+
+void RowList::putInOrder(std::span<const std::size_t> places, std::size_t placeCount) {
+    if (places.size() != entries_.size()) {
+        throw std::invalid_argument("one place per row");
+    }
+    if (std::is_sorted(places.begin(), places.end())) {
+        return;  // appended in order already
+    }
+    // Rows at their places, then the unused places left out.
+    constexpr std::size_t kUnused = SIZE_MAX;
+    std::vector<std::size_t, Large<std::size_t>> rowAt(placeCount, kUnused);
+    for (std::size_t row = 0; row < places.size(); ++row) {
+        if (places[row] >= placeCount || rowAt[places[row]] != kUnused) {
+            throw std::invalid_argument("a row's place is outside the order or taken");
+        }
+        rowAt[places[row]] = row;
+    }
+    Entries entries;
+    entries.reserve(entries_.size());
+    for (const std::size_t row : rowAt) {
+        if (row != kUnused) {
+            entries.push_back(entries_[row]);
+        }
+    }
+    entries_ = std::move(entries);
+    innKeys_.clear();
+    nameKeys_.clear();
 }
 
 }  // namespace partybook

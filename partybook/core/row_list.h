@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "partybook/core/row_layout.h"
 #include "partybook/core/row_source.h"
 #include "partybook/core/water_user.h"
+#include "storage/platform/large_pages.h"
 #include "toolkit/qt/russian_collation.h"
 
 // The row list of the main window: one row (row_layout.h) per listed record, in the order
@@ -20,7 +22,7 @@
 // equal keep their order.
 //
 // A directory may list 100,000 rows, mostly blanks: the list keeps each field once without
-// its padding, the fields of a row one after the other in blocks of a megabyte (a growing
+// its padding, the fields of a row one after the other in blocks of two megabytes (a growing
 // list never copies what it holds), and lays out a row's 620 characters when asked.
 // Re-ordering moves only the small per-row entries; the collation keys of INN and name are
 // made once per loaded list, at its first re-ordering.
@@ -45,6 +47,9 @@ class RowList {
     std::string visibleLine(std::size_t index) const;
 
     void sort(RowOrder order);
+    // Puts the rows in the order of their places: `places[i]` is the place of row i (as
+    // appended), each below `placeCount` and each used once.
+    void putInOrder(std::span<const std::size_t> places, std::size_t placeCount);
 
   private:
     static constexpr std::size_t kFields = std::tuple_size_v<RecordTexts>;
@@ -54,7 +59,8 @@ class RowList {
         std::array<std::uint8_t, kFields> lengths;  // of each field without its padding
     };
 
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    // A block fills one large page (its terminating NUL included).
+    static constexpr std::size_t kBlockSize = (std::size_t{2} << 20) - 64;
     static constexpr std::size_t kMaxBlocks = (std::size_t{1} << 32) / kBlockSize;
     static_assert(kRowWidth <= kBlockSize, "a row's texts must fit one block");
 
@@ -65,8 +71,13 @@ class RowList {
     void makeSortKeys();
     bool before(std::size_t a, std::size_t b, RowOrder order) const;
 
-    std::vector<std::string> blocks_;  // each with kBlockSize reserved
-    std::vector<Entry> entries_;
+    template <class T>
+    using Large = storage::platform::LargePageAllocator<T>;
+    using Block = std::basic_string<char, std::char_traits<char>, Large<char>>;
+    using Entries = std::vector<Entry, Large<Entry>>;
+
+    std::vector<Block> blocks_;  // each with kBlockSize reserved
+    Entries entries_;
     // Empty until the first sort, then one key per entry.
     toolkit::RussianSortKeys innKeys_;
     toolkit::RussianSortKeys nameKeys_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,19 @@ class RowSource {
             texts[i] = held_.*waterUserFields()[i].member;
         }
         return texts;
+    }
+    // Calls `visit` once for every record with its place in tag order (from 0), the
+    // record current for fieldText and recordTexts during the call. The records may come
+    // in another order than their places (a table is read fastest as its file holds
+    // them). Returns the number of places; places of records not visited stay unused.
+    // Afterwards the current record is the first one. By default a walk from first().
+    virtual std::size_t visitInOrder(const std::function<void(std::size_t place)>& visit) {
+        std::size_t place = 0;
+        for (first(); !atEnd(); next()) {
+            visit(place++);
+        }
+        first();
+        return place;
     }
     // Partial seek in tag IND: true when a record's key begins with `key`, which becomes
     // the current record (the first such one). Otherwise false, and the current record is

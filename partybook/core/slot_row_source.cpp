@@ -1,6 +1,7 @@
 #include "partybook/core/slot_row_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dbf/dbf_field_codec.h"
@@ -29,6 +30,11 @@ storage::DbfDataSet* SlotRowSource::table() const {
                                        definition.descriptor.type == 'C';
             }
         }
+        allCharacter_ = std::all_of(places_.begin(), places_.end(),
+                                    [](const FieldPlace& place) { return place.character; });
+        if (allCharacter_ && texts_.size() < table->handler().recordLength()) {
+            texts_.resize(table->handler().recordLength());
+        }
         positionsOf_ = table;
     }
     return table;
@@ -50,10 +56,25 @@ bool SlotRowSource::atEnd() const {
     return toolkit::AtEnd();
 }
 
+const char* SlotRowSource::image(storage::DbfDataSet& open) const {
+    return visited_ != nullptr ? visited_ : open.handler().recordBuffer();
+}
+
+std::string SlotRowSource::characterText(storage::DbfDataSet& open, std::size_t field) const {
+    std::string text(storage::dbfFieldText(image(open), places_[field].descriptor));
+    if (open.TranslateASCII()) {
+        storage::text::cp866ToCp1251InPlace(text.data(), text.size());
+    }
+    return text;
+}
+
 std::string SlotRowSource::fieldText(std::string_view field) const {
     if (storage::DbfDataSet* open = table()) {
         const auto& fields = waterUserFields();
         for (std::size_t i = 0; i < kFields; ++i) {
+            if (fields[i].name == field && places_[i].character) {
+                return characterText(*open, i);
+            }
             if (fields[i].name == field && positions_[i] >= 0) {
                 return open->Fields(static_cast<std::size_t>(positions_[i])).AsString();
             }
@@ -82,32 +103,46 @@ RecordTexts SlotRowSource::recordTexts() const {
     if (open == nullptr) {
         return RowSource::recordTexts();  // reports the closed table
     }
-    const char* image = open->handler().recordBuffer();
+    const char* record = image(*open);
     const bool translate = open->TranslateASCII();
     std::array<std::size_t, kFields> ends{};
     std::size_t used = 0;
-    // Appends a text to the buffer, from DOS Cyrillic when `dos`.
-    const auto put = [&](std::string_view text, bool dos) {
-        if (texts_.size() < used + text.size()) {
-            texts_.resize(2 * (used + text.size()));
+    if (allCharacter_) {
+        // As the dataset reads a character field: the stored bytes without trailing
+        // blanks. They fit the buffer (made as long as a record) one after the other and
+        // are converted together.
+        for (std::size_t i = 0; i < kFields; ++i) {
+            const std::string_view text = storage::dbfFieldText(record, places_[i].descriptor);
+            std::memcpy(texts_.data() + used, text.data(), text.size());
+            used += text.size();
+            ends[i] = used;
         }
-        std::copy(text.begin(), text.end(), texts_.begin() + static_cast<std::ptrdiff_t>(used));
-        if (dos) {
-            storage::text::cp866ToCp1251InPlace(texts_.data() + used, text.size());
+        if (translate) {
+            storage::text::cp866ToCp1251InPlace(texts_.data(), used);
         }
-        used += text.size();
-    };
-    const auto& fields = waterUserFields();
-    for (std::size_t i = 0; i < kFields; ++i) {
-        if (places_[i].character) {
-            // as the dataset reads a character field: the stored bytes without trailing blanks
-            put(storage::dbfFieldText(image, places_[i].descriptor), translate);
-        } else if (positions_[i] >= 0) {
-            put(open->Fields(static_cast<std::size_t>(positions_[i])).AsString(), false);
-        } else {
-            put(toolkit::FieldText(std::string(fields[i].name)), false);  // reports the field
+    } else {
+        // Appends a text to the buffer, from DOS Cyrillic when `dos`.
+        const auto put = [&](std::string_view text, bool dos) {
+            if (texts_.size() < used + text.size()) {
+                texts_.resize(2 * (used + text.size()));
+            }
+            std::copy(text.begin(), text.end(), texts_.begin() + static_cast<std::ptrdiff_t>(used));
+            if (dos) {
+                storage::text::cp866ToCp1251InPlace(texts_.data() + used, text.size());
+            }
+            used += text.size();
+        };
+        const auto& fields = waterUserFields();
+        for (std::size_t i = 0; i < kFields; ++i) {
+            if (places_[i].character) {
+                put(storage::dbfFieldText(record, places_[i].descriptor), translate);
+            } else if (positions_[i] >= 0) {
+                put(open->Fields(static_cast<std::size_t>(positions_[i])).AsString(), false);
+            } else {
+                put(toolkit::FieldText(std::string(fields[i].name)), false);  // reports it
+            }
+            ends[i] = used;
         }
-        ends[i] = used;
     }
     RecordTexts texts;
     std::size_t begin = 0;
@@ -122,6 +157,22 @@ bool SlotRowSource::seekKey(std::string_view key) {
     positionsOf_ = nullptr;
     table();
     return toolkit::SeekKey(std::string(key), false, true);
+}
+
+std::size_t SlotRowSource::visitInOrder(const std::function<void(std::size_t place)>& visit) {
+    positionsOf_ = nullptr;  // the slot may hold another table than at the last walk
+    storage::DbfDataSet* open = table();
+    if (open == nullptr || !allCharacter_) {
+        return RowSource::visitInOrder(visit);  // a field read otherwise: the walk
+    }
+    struct Visiting {
+        const char*& image;
+        ~Visiting() { image = nullptr; }
+    } visiting{visited_};
+    return open->scanInOrder([&](std::uint32_t place, std::uint32_t, const char* record) {
+        visited_ = record;
+        visit(place);
+    });
 }
 
 }  // namespace partybook

@@ -40,6 +40,7 @@ class SlotRowSource : public RowSource {
     WaterUser record() const override;
     RecordTexts recordTexts() const override;
     bool seekKey(std::string_view key) override;
+    std::size_t visitInOrder(const std::function<void(std::size_t place)>& visit) override;
 
   private:
     static constexpr std::size_t kFields = 17;
@@ -58,7 +59,16 @@ class SlotRowSource : public RowSource {
         bool character = false;
     };
     mutable std::array<FieldPlace, kFields> places_{};
-    mutable std::string texts_;  // behind the views of recordTexts
+    mutable bool allCharacter_ = false;  // every field of the list a character field
+    mutable std::string texts_;          // behind the views of recordTexts
+    // The record image being visited by visitInOrder, else null (the dataset's record).
+    const char* visited_ = nullptr;
+
+    // The current record image: the visited one, or the dataset's.
+    const char* image(storage::DbfDataSet& open) const;
+    // A character field of the current record as the dataset reads it (no trailing
+    // blanks, converted from DOS Cyrillic when the dataset translates).
+    std::string characterText(storage::DbfDataSet& open, std::size_t field) const;
 };
 
 }  // namespace partybook

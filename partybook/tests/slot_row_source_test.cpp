@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "partybook/demo/synthetic_users.h"
 #include "partybook/tests/sample_users.h"
 #include "partybook/tests/temp_folder.h"
+#include "storage/dataset/dbf_data_set.h"
 #include "toolkit/core/recording_ui.h"
 #include "toolkit/core/table_slots.h"
 
@@ -72,6 +74,58 @@ TEST(SlotRowSource, ListFromTheTableHoldsTheRecordsAsTheDatasetReadsThem) {
         EXPECT_NE(std::find(expected.begin(), expected.end(), row), expected.end())
             << "the record of " << user.INN << " comes back as written";
     }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The same source read by the walk from first() (what the ordered scan stands in for).
+class WalkedSource : public SlotRowSource {
+  public:
+    using SlotRowSource::SlotRowSource;
+    std::size_t visitInOrder(const std::function<void(std::size_t place)>& visit) override {
+        return RowSource::visitInOrder(visit);
+    }
+};
+
+TEST(SlotRowSource, EveryFilterListsWhatTheWalkLists) {
+    toolkit::RecordingUi ui;
+    toolkit::ScopedUi installed(ui);
+    std::vector<WaterUser> users = demo::syntheticUsers(3000);
+    for (const WaterUser& user : edgeUsers()) {
+        users.insert(users.begin() + 1000, user);  // out of INN order on disk
+    }
+    testing::TempFolder folder;
+    ASSERT_TRUE(demo::writeDirectory(folder.path() + "/", users));
+    toolkit::SelectSlot(kMainSlot);
+    ASSERT_TRUE(toolkit::OpenTable(folder.path() + "/INN.DBF", "IND"));
+    storage::DbfHandler& table = toolkit::slotTable(kMainSlot)->handler();
+    for (const std::int32_t n : {1, 1004, 2500}) {  // deleted records are not listed
+        table.go(n);
+        table.markDeleted();
+    }
+
+    const std::string office = users[10].BVU.substr(0, 2);
+    const std::string region = users[10].INN.substr(0, 2);
+    const ListFilter filters[] = {
+        {},
+        {office, "", false, ""},
+        {"", region, false, ""},
+        {office, region, false, ""},
+        {"", "", true, w(" Пётр ")},
+        {"", "", true, "0000"},
+    };
+    SlotRowSource scanned(kMainSlot);
+    WalkedSource walked(kMainSlot);
+    for (const ListFilter& filter : filters) {
+        const RowList fast = loadRows(scanned, filter);
+        const RowList expected = loadRows(walked, filter);
+        ASSERT_EQ(fast.size(), expected.size())
+            << filter.administrationCode << filter.regionCode << filter.nameText;
+        EXPECT_GT(expected.size(), 0u) << "filter " << (&filter - filters);
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            ASSERT_EQ(fast.row(i), expected.row(i)) << "row " << i;
+        }
+    }
+    toolkit::CloseTable();
     EXPECT_TRUE(ui.messages().empty());
 }
 

@@ -268,6 +268,16 @@ void DbfDataSet::First() {
     eof_ = handler_->eof();
 }
 
+std::uint32_t DbfDataSet::scanInOrder(const DbfOrderedVisitor& visit) {
+    First();  // brings the table and its index up to date with other programs' changes
+    if (eof_) {
+        return 0;
+    }
+    const std::uint32_t places = handler_->scanInOrder(visit);
+    First();
+    return places;
+}
+
 void DbfDataSet::Last() {
     requireOpen();
     checkBusy();

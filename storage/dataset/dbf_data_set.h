@@ -100,6 +100,11 @@ class DbfDataSet {
     void Last();
     void Next();
     void Prior();
+    // Every visible record once in the current order, for a reader of the whole table:
+    // `visit` gets each record's place in the order (from 0) and its image, the records
+    // coming in the order the file holds them (DbfHandler::scanInOrder). Returns the
+    // number of places. The dataset stands on its first record afterwards, as after First.
+    std::uint32_t scanInOrder(const DbfOrderedVisitor& visit);
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     std::uint32_t RecordCount();

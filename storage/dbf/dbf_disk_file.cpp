@@ -98,6 +98,20 @@ void DbfDiskFile::dropMapping() noexcept {
     mapping_.unmap();
     sizeSeen_ = 0;
     mappingRefused_ = false;
+    stretchesRead_.clear();
+}
+
+bool DbfDiskFile::readBefore(std::uint64_t offset) {
+    constexpr unsigned kStretchShift = 16;  // 64 KiB
+    const auto stretch = static_cast<std::size_t>(offset >> kStretchShift);
+    if (stretch >= stretchesRead_.size()) {
+        stretchesRead_.resize(stretch + 1);
+    }
+    if (stretchesRead_[stretch]) {
+        return true;
+    }
+    stretchesRead_[stretch] = true;
+    return false;
 }
 
 std::uint64_t DbfDiskFile::fileSize() const {
@@ -120,6 +134,9 @@ std::size_t DbfDiskFile::readMapped(std::uint64_t offset, void* buffer, std::siz
     if (end > sizeSeen_ || mappingRefused_) {
         return readBytes(offset, buffer, length);  // past the size seen last: the file decides
     }
+    if (!readBefore(offset)) {
+        return readBytes(offset, buffer, length);
+    }
     if (end > mapping_.length() && !mapping_.map(file_, sizeSeen_)) {
         mappingRefused_ = true;
         return readBytes(offset, buffer, length);
@@ -135,6 +152,7 @@ std::size_t DbfDiskFile::readMapped(std::uint64_t offset, void* buffer, std::siz
     // Cut shorter by another program: nothing mapped is trusted until the next size check.
     mapping_.unmap();
     sizeSeen_ = 0;
+    stretchesRead_.clear();
     return readBytes(offset, buffer, length);
 }
 
@@ -154,6 +172,7 @@ void DbfDiskFile::flushFile() {
 void DbfDiskFile::truncateFile(std::uint64_t size) {
     requireFullAccess("Truncate");
     mapping_.unmap();
+    stretchesRead_.clear();
     sizeSeen_ = std::min(sizeSeen_, size);
     file_.truncate(size);
     written_ = true;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/dbf/dbf_record_file.h"
 #include "storage/platform/file_mapping.h"
@@ -31,7 +32,11 @@ namespace storage {
 // and mapped reads resume after the next size check. Bytes past the new end that share
 // a page with it read as zeros instead, so a range whose last byte is zero is read from
 // the file as well: every read gives what a read at an offset gives. Where no mapping can
-// be made (a network file system, no address space) every read goes to the file. A table
+// be made (a network file system, no address space) every read goes to the file.
+// The first read of each stretch of 64 KiB goes to the file as well, and only later reads
+// of it through the mapping: a first touch of mapped pages costs a page fault, which costs
+// many times a read at an offset (most of all on a virtual machine), and a program that
+// reads a record once, as each start of the programs does, never wins it back. A table
 // opened exclusively checks the size only when it is opened: records it appends itself
 // are read at their offsets until it is opened again.
 class DbfDiskFile final : public DbfRecordFile {
@@ -89,6 +94,8 @@ class DbfDiskFile final : public DbfRecordFile {
 
   private:
     void dropMapping() noexcept;
+    // Whether the stretch holding `offset` was read before; marks it read.
+    bool readBefore(std::uint64_t offset);
 
     std::string fileName_;
     bool existedAtStart_ = false;
@@ -98,6 +105,7 @@ class DbfDiskFile final : public DbfRecordFile {
     platform::FileMapping mapping_;
     mutable std::uint64_t sizeSeen_ = 0;  // by the last fileSize(): the limit of mapped reads
     bool mappingRefused_ = false;         // the system would not map this open of the file
+    std::vector<bool> stretchesRead_;     // since the mapping was last dropped
     std::uint64_t lockOffset_ = 0;
     std::uint64_t lockLength_ = 0;
     int lockCount_ = 0;

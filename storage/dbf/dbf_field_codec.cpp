@@ -1,7 +1,6 @@
 #include "storage/dbf/dbf_field_codec.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -27,29 +26,6 @@ bool sameName(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-inline std::string_view trimRight(std::string_view text) {
-    // Eight bytes at a time: character fields are mostly padding. In the first word that
-    // is not all blanks, the highest non-blank byte is found from its leading zero bits
-    // (little-endian: the last byte in memory is the most significant).
-    static_assert(std::endian::native == std::endian::little);
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-    std::size_t size = text.size();
-    while (size >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + size - 8, 8);
-        const std::uint64_t differs = word ^ kBlanks;
-        if (differs != 0) {
-            size = size - 8 + static_cast<std::size_t>((63 - std::countl_zero(differs)) / 8) + 1;
-            break;
-        }
-        size -= 8;
-    }
-    while (size > 0 && (text[size - 1] == ' ' || text[size - 1] == '\0')) {
-        --size;
-    }
-    return text.substr(0, size);
 }
 
 std::string_view trimLeft(std::string_view text) {
@@ -137,14 +113,6 @@ void raiseNoDbfField(std::string_view fileName, std::string_view what, std::uint
     raiseField(DbfErrorKind::NotFound, dbf::kNoFieldName, {qualified(site, what)}, site, 0);
 }
 
-std::string_view dbfFieldText(const char* record, const DbfFieldDef& field) {
-    std::string_view value = trimRight(rawBytes(record, field));
-    if (field.type == 'N' || field.type == 'F') {
-        value = trimLeft(value);
-    }
-    return value;
-}
-
 double decodeDbfNumberField(const char* record, const DbfFieldDef& field,
                             const DbfFieldSite& site) {
     const char* bytes = record + field.offset;
@@ -175,7 +143,7 @@ double decodeDbfNumberField(const char* record, const DbfFieldDef& field,
     const auto value = parseDbfNumber(raw);
     if (!value) {
         const std::string argument =
-            qualified(site, field.name) + " (" + std::string(trimRight(raw)) + ")";
+            qualified(site, field.name) + " (" + std::string(trimDbfPadding(raw)) + ")";
         raiseField(DbfErrorKind::Corrupt, dbf::kInvalidNumeric, {argument}, site, field.offset);
     }
     return *value;
@@ -184,7 +152,7 @@ double decodeDbfNumberField(const char* record, const DbfFieldDef& field,
 std::optional<DbfDate> decodeDbfDate(const char* record, const DbfFieldDef& field,
                                      const DbfFieldSite& site) {
     const std::string_view raw = rawBytes(record, field);
-    if (trimRight(raw).empty() || raw == "00000000") {
+    if (trimDbfPadding(raw).empty() || raw == "00000000") {
         return std::nullopt;
     }
     if (raw.size() != 8 || !isDigits(raw)) {
@@ -217,7 +185,7 @@ void encodeDbfText(char* record, const DbfFieldDef& field, std::string_view text
             return;
         }
         case 'L': {
-            const std::string_view trimmed = trimLeft(trimRight(text));
+            const std::string_view trimmed = trimLeft(trimDbfPadding(text));
             if (trimmed.empty()) {
                 bytes[0] = ' ';
             } else if (std::string_view("TtYyJj").find(trimmed[0]) != std::string_view::npos) {
@@ -230,7 +198,7 @@ void encodeDbfText(char* record, const DbfFieldDef& field, std::string_view text
             return;
         }
         case 'D': {
-            const std::string_view trimmed = trimRight(text);
+            const std::string_view trimmed = trimDbfPadding(text);
             if (!trimmed.empty() && (trimmed.size() != 8 || !isDigits(trimmed))) {
                 raiseField(DbfErrorKind::Argument, dbf::kInvalidDate, field, site);
             }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,9 +38,41 @@ struct DbfFieldSite {
 // case; 0 if absent.
 std::size_t findDbfField(const std::vector<DbfFieldDef>& fields, std::string_view name);
 
+// `text` without its trailing blanks and NULs. Eight bytes at a time: character fields
+// are mostly padding. In the first word from the end that is not all blanks, the last
+// byte that is not a blank is found from its leading zero bits (little-endian: the last
+// byte in memory is the most significant).
+inline std::string_view trimDbfPadding(std::string_view text) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    std::size_t size = text.size();
+    while (size >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + size - 8, 8);
+        const std::uint64_t differs = word ^ kBlanks;
+        if (differs != 0) {
+            size = size - 8 + static_cast<std::size_t>((63 - std::countl_zero(differs)) / 8) + 1;
+            break;
+        }
+        size -= 8;
+    }
+    while (size > 0 && (text[size - 1] == ' ' || text[size - 1] == '\0')) {
+        --size;
+    }
+    return text.substr(0, size);
+}
+
 // Trailing blanks (and NULs) removed, all blanks: empty; N and F fields also lose leading
-// blanks. A view into the record image.
-std::string_view dbfFieldText(const char* record, const DbfFieldDef& field);
+// blanks. A view into the record image. Inline: listings call it for every field.
+inline std::string_view dbfFieldText(const char* record, const DbfFieldDef& field) {
+    std::string_view value = trimDbfPadding(std::string_view(record + field.offset, field.width));
+    if (field.type == 'N' || field.type == 'F') {
+        while (!value.empty() && value.front() == ' ') {
+            value.remove_prefix(1);
+        }
+    }
+    return value;
+}
 // N, F (blank is 0; "Invalid numeric value in field %s"), and the raw I, B, Y fields of
 // 0x30 tables; other types: "Field %s is the incorrect type".
 double decodeDbfNumberField(const char* record, const DbfFieldDef& field, const DbfFieldSite& site);

@@ -14,6 +14,7 @@
 #include "storage/dbf/dbf_index_set.h"
 #include "storage/dbf/dbf_read_ahead.h"
 #include "storage/dbf/dbf_table.h"
+#include "storage/platform/large_pages.h"
 #include "storage/platform/os_file.h"
 
 namespace storage {
@@ -25,6 +26,11 @@ using DbfStatusCallback =
 
 // A record filter of the layer above: true when the record may be seen.
 using DbfRecordFilter = std::function<bool(std::uint32_t recordNumber, const char* record)>;
+
+// Called by DbfHandler::scanInOrder with a visible record, its place in the current order
+// (from 0) and its image (valid during the call).
+using DbfOrderedVisitor =
+    std::function<void(std::uint32_t place, std::uint32_t recordNumber, const char* record)>;
 
 // The table engine's parts, each owning the next:
 //
@@ -205,6 +211,14 @@ class DbfHandler {
     // ones too with use-deleted or `withDeleted`), read through the read-ahead buffer
     // without moving the current record. The count is taken when the scan runs.
     DbfRecordScan recordScan(bool withDeleted);
+    // Every visible record once, read in physical order in large blocks, each with its
+    // place in the current order (natural order: among the visible records), for a reader
+    // that wants the whole table in order: the order comes from the current tag's entries
+    // alone, the records from sequential reads, so nothing is read twice or out of place.
+    // Places of records that are not visible stay unused. Returns how many places the
+    // order has (every visited place is below it). The current record does not move, but
+    // the tag's position does: the caller goes to a record afterwards (dbf_ordered_scan.cpp).
+    std::uint32_t scanInOrder(const DbfOrderedVisitor& visit);
 
     // Removes deleted records for good. Exclusive tables of a folder only ("%s requires
     // full access to file %s" with "Pack"). The packed copy replaces the table by an atomic rename,
@@ -239,6 +253,10 @@ class DbfHandler {
     DbfRecordScan keptRecordScan(bool keepLive);
     bool lockWholeWithRetry();
     void followIndexChanges();
+    // The place of each record number in the current tag's order, from 1 (0: no entry);
+    // empty when the files were replaced during the walk.
+    using Places = std::vector<std::uint32_t, platform::LargePageAllocator<std::uint32_t>>;
+    Places tagPlaces(std::uint32_t& placeCount);
 
     DbfTable table_;
     std::unique_ptr<DbfIndexSet> indexSet_;

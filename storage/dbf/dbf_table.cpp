@@ -83,6 +83,7 @@ void DbfTable::readHead() {
     decodeDbfDescriptors(layout, std::span(area.data(), areaGot), fileName());
     layout_ = std::move(layout);
     header_ = layout_.header;
+    headerTrusted_ = false;  // the next refresh reads the header and takes its stamp
     flags_ = layout_.flags;
     recordCount_ = recordCountFromSize(file_->fileSize(), layout_);
 }
@@ -278,6 +279,10 @@ void DbfTable::refreshHeader() {
             stamp = file_->fileStamp();
         }
     }
+    recordCount_ = recordCountFromSize(stamp.size, layout_);
+    if (headerTrusted_ && stamp == headerStamp_) {
+        return;  // nobody wrote to the file since the header was read (see the header)
+    }
     std::uint8_t head[kDbfHeaderSize];
     if (file_->readBytes(0, head, sizeof head) != sizeof head) {
         DbfErrorContext context;
@@ -287,13 +292,16 @@ void DbfTable::refreshHeader() {
     }
     // the change stamp and everything we keep come from the file; lengths stay ours
     std::memcpy(header_.data(), head, sizeof head);
-    recordCount_ = recordCountFromSize(stamp.size, layout_);
+    // The stamp was taken before the read: a write after it moves the next one.
+    headerStamp_ = stamp;
+    headerTrusted_ = !stamp.recent();
 }
 
 void DbfTable::rewriteHeader() {
     if (!readWrite() || !headerPending_ || wholeLocked_) {
         return;
     }
+    headerTrusted_ = false;  // header_ is what we write, whether the write goes through or not
     stampDbfHeader(header_, currentDbfStamp(), recordCount_, false, userNumber_, flags_);
     file_->writeBytes(0, header_.data(), header_.size());
     headerPending_ = false;

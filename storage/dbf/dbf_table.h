@@ -104,6 +104,12 @@ class DbfTable final {
 
     // Re-reads the header and the record count of a shared table. When the table's name
     // stands for another file by now (see reopenIfRenamed), that file is opened first.
+    // One fstat gives the count (from the file size); the 32 header bytes are read again
+    // only when the file's stamp (identity, size, modification and change time) moved
+    // since they were last read, or was too recent then to be trusted to move at the next
+    // write (platform::FileStamp::recent), the rule of the index files' page cache.
+    // Every writer of the header, ours or other dBase software, writes to the file, and
+    // a write moves the modification time; a rename over the file changes its identity.
     void refreshHeader();
     void rewriteHeader();
     // When another program renamed a new table over this one (an import, a restructure),
@@ -196,6 +202,10 @@ class DbfTable final {
     std::uint64_t tableLockOffset_ = 0;
     std::uint64_t tableLockLength_ = 0;
     std::int64_t changeSeen_ = 0;  // the file's change time at the last header refresh
+    // The file's stamp when header_ was last read from it, and whether that stamp was old
+    // enough to be trusted to move at the next write (see refreshHeader).
+    platform::FileStamp headerStamp_;
+    bool headerTrusted_ = false;
     bool autoFlush_ = false;
     std::uint32_t userNumber_ = 0;
     DbfEngineState state_ = DbfEngineState::Normal;

@@ -457,7 +457,18 @@ std::uint32_t MdxIndexSet::prior() {
     return navigate(stepNeedsLook(-1), [](MdxTag& tag) { return tag.goPrior(); });
 }
 
+// Going to the record the cursor already stands on, within kLeafTrust of the last look
+// (a Find goes to the record its seek found): the cursor stays, with no look at the file
+// and no key evaluated, for the reasons a step inside the held leaf may skip the look.
+bool MdxIndexSet::cursorHeldOn(std::uint32_t recordNumber) const {
+    return current_ != nullptr && current_->currentRecord() == recordNumber &&
+           currentFile_->lookedAtWithin(kLeafTrust);
+}
+
 void MdxIndexSet::placeOn(std::uint32_t recordNumber, const char* record) {
+    if (recordNumber != 0 && cursorHeldOn(recordNumber)) {
+        return;
+    }
     navigate(true, [&](MdxTag& tag) {
         tag.syncToRecord(recordNumber, keyOf(record));
         return 0u;

@@ -100,6 +100,7 @@ class MdxIndexSet final : public DbfIndexSet {
     [[noreturn]] void raiseRecordOutside(std::uint32_t recordNumber) const override;
 
   private:
+    bool cursorHeldOn(std::uint32_t recordNumber) const;
     void adoptFields(std::vector<DbfFieldDef> fields);
     void checkRoomFor(const std::string& path) const;
     std::span<const std::uint8_t> image(const char* record) const;

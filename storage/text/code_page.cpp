@@ -1,7 +1,10 @@
 #include "storage/text/code_page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -100,9 +103,24 @@ const ByteTable& windowsToDos() {
     return table;
 }
 
+// Both code pages keep ASCII (bytes below 128) as it is: words of eight such bytes are
+// left alone, the rest goes through the table.
 void mapInPlace(const ByteTable& table, char* data, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        data[i] = table[static_cast<unsigned char>(data[i])];
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    while (i < length) {
+        if (length - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            if ((word & kHighBits) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t stop = std::min(length, i + 8);
+        for (; i < stop; ++i) {
+            data[i] = table[static_cast<unsigned char>(data[i])];
+        }
     }
 }
 

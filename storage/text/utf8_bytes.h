@@ -1,14 +1,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 // A single-byte code page's texts as UTF-8 at the speed of a table look-up: each of the 256
-// bytes stands for one to three UTF-8 bytes, kept as four bytes with their count so that a
-// text converts without a branch per character. For listings of whole tables, where the
+// bytes stands for one to three UTF-8 bytes, kept in one 32-bit word with their count so
+// that a text converts without a branch per character. For listings of whole tables, where the
 // conversion of every field otherwise dominates.
 namespace storage::text {
 
@@ -24,40 +25,45 @@ class Utf8Bytes {
     static constexpr std::size_t spaceFor(std::size_t length) { return length * kMaxPerByte + 1; }
 
     // Writes `text` as UTF-8 at `out`, which has spaceFor(text.size()) bytes, and returns
-    // the end of what it wrote.
-    // Runs of eight bytes below 0x80 (figures, Latin letters, blanks) are copied as they
-    // are where the code page keeps them unchanged, as both Cyrillic code pages do.
+    // the end of what it wrote. Eight bytes at a time: a word of bytes below 0x80 (figures,
+    // Latin letters, blanks) is copied as it is where the code page keeps them unchanged,
+    // as both Cyrillic code pages do; any other word goes through the table byte by byte,
+    // in a loop of fixed length.
     char* write(std::string_view text, char* out) const {
         const char* in = text.data();
         const char* end = in + text.size();
-        if (asciiUnchanged_) {
-            while (end - in >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, in, 8);
-                if ((word & 0x8080808080808080u) != 0) {
-                    break;
-                }
+        for (; end - in >= 8; in += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, 8);
+            if (asciiUnchanged_ && (word & 0x8080808080808080u) == 0) {
                 std::memcpy(out, in, 8);
-                in += 8;
                 out += 8;
+                continue;
+            }
+            for (int i = 0; i < 8; ++i) {
+                out = put(in[i], out);
             }
         }
         for (; in != end; ++in) {
-            const Entry& entry = entries_[static_cast<unsigned char>(*in)];
-            std::memcpy(out, entry.bytes.data(), 4);
-            out += entry.length;
+            out = put(*in, out);
         }
         return out;
     }
 
   private:
-    struct Entry {
-        std::array<char, 4> bytes{};
-        std::uint8_t length = 0;
-    };
+    // The UTF-8 bytes of `byte` at `out` (four bytes stored, the count moves on).
+    char* put(char byte, char* out) const {
+        static_assert(std::endian::native == std::endian::little);
+        const std::uint32_t entry = entries_[static_cast<unsigned char>(byte)];
+        std::memcpy(out, &entry, 4);
+        return out + (entry >> 24);
+    }
+
     explicit Utf8Bytes(bool dosCodePage);
 
-    std::array<Entry, 256> entries_{};
+    // Per byte: its UTF-8 bytes in the low three bytes (in memory order), their count in
+    // the high byte.
+    std::array<std::uint32_t, 256> entries_{};
     bool asciiUnchanged_ = true;
 };
 

@@ -108,6 +108,21 @@ TEST(DbfMappedReads, RecordsAnotherProcessRewritesOrAppendsAreSeenAtOnce) {
     expectRecordsAsInFile(reader, path);
 }
 
+TEST(DbfMappedReads, AStretchReadOnceIsReadAtItsOffsetAndMappedFromItsSecondRead) {
+    TempDir dir;
+    const std::string path = dir.file("S.DBF");
+    makeTable(path);
+    DbfHandler reader(path, true, false);
+    reader.open();
+    reader.go(kRecords);
+    reader.go(1);
+    EXPECT_EQ(mappedLength(reader), 0u) << "first reads of two stretches: no mapping";
+    reader.go(2);
+    EXPECT_GE(mappedLength(reader),
+              reader.headerLength() + std::uint64_t{kRecords} * reader.recordLength());
+    EXPECT_EQ(reader.text(2), "text of record 2");
+}
+
 TEST(DbfMappedReads, ATableCutShortByAnotherProgramGivesTheReadErrorNotACrash) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows cuts no file that another program has mapped: the reader's "
@@ -118,7 +133,7 @@ TEST(DbfMappedReads, ATableCutShortByAnotherProgramGivesTheReadErrorNotACrash) {
     makeTable(path);
     DbfHandler reader(path, true, false);
     reader.open();
-    reader.go(kRecords);
+    expectRecordsAsInFile(reader, path);  // every stretch read: later reads take the mapping
     ASSERT_GE(mappedLength(reader),
               reader.headerLength() + std::uint64_t{kRecords} * reader.recordLength());
 

@@ -2,6 +2,9 @@
 // files, navigation, keys kept in step on append and rewrite, locks of all files, rebuild.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "mdx_test_support.h"
 #include "storage/mdx/mdx_index_set.h"
 #include "storage/platform/engine_error.h"
@@ -166,4 +169,26 @@ TEST(MdxIndexSet, TakesFieldsFromItsFirstFileAndKeepsTheCurrentTagInItsFile) {
     EXPECT_EQ(&set.currentTag()->index(), &set.file(1)) << "IND of C.mdx, not of A.mdx";
     set.closeAll();
     EXPECT_EQ(set.fileCount(), 0u);
+}
+
+// Going to the record under the cursor skips the look at the file only within a moment of
+// the last look (a Find going to what its seek found): later, another process's change of
+// that record's key is looked for first, and the walk goes on from the key's new place.
+TEST(MdxIndexSet, PlacingOnTheRecordUnderTheCursorLooksAgainOnceTheLastLookIsOld) {
+    TwoFiles f;
+    f.set.selectTag("NVO");
+    ASSERT_EQ(f.set.first(), 3u);  // Волга, Дон (2), Дон (4), Ока
+    ASSERT_EQ(f.set.next(), 2u);
+
+    MdxIndexSet other{"SVOGVR.DBF", f.table.fields};  // another workstation
+    other.openFile(f.dir.file("B.mdx"), TwoFiles::fastLocks());
+    const std::string before = f.table.records[1];
+    f.table.records[1] = f.table.make({{"ID", "11"}, {"NVO", "Амур"}});
+    other.lockForWrite();
+    other.recordReplaced(2, before.data(), f.table.records[1].data());
+    other.unlockAfterWrite();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    f.set.placeOn(2, f.table.records[1].data());
+    EXPECT_EQ(f.set.next(), 3u) << "on from Амур (record 2 now), not from where Дон was";
 }

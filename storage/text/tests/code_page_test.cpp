@@ -165,14 +165,32 @@ TEST(CodePage, AllBytesRoundTripBetweenDosAndWindows) {
     EXPECT_EQ(windowsWithEquivalent, dosWithEquivalent);
 }
 
-TEST(CodePage, InPlaceFormsMatchCopyingForms) {
-    const std::string bytes = allBytes();
-    std::string buffer = bytes;
-    cp866ToCp1251InPlace(buffer.data(), buffer.size());
-    EXPECT_EQ(buffer, cp866ToCp1251(bytes));
-    buffer = bytes;
-    cp1251ToCp866InPlace(buffer.data(), buffer.size());
-    EXPECT_EQ(buffer, cp1251ToCp866(bytes));
+TEST(CodePage, InPlaceFormsMatchByteByByteConversion) {
+    // Every byte, then ASCII runs of every length up to 19 between non-ASCII bytes, taken
+    // from every starting offset: the in-place forms skip whole ASCII words.
+    std::string text = allBytes();
+    for (int run = 0; run < 20; ++run) {
+        text += std::string(static_cast<std::size_t>(run), static_cast<char>('A' + run));
+        text += static_cast<char>(0x80 + run * 5);
+    }
+    const auto byteByByte = [](std::string_view from, auto convert) {
+        std::string result;
+        for (const char c : from) {
+            result += convert(std::string(1, c));
+        }
+        return result;
+    };
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        const std::string from = text.substr(offset);
+        std::string buffer = from;
+        cp866ToCp1251InPlace(buffer.data(), buffer.size());
+        EXPECT_EQ(buffer, byteByByte(from, [](const std::string& c) { return cp866ToCp1251(c); }))
+            << offset;
+        buffer = from;
+        cp1251ToCp866InPlace(buffer.data(), buffer.size());
+        EXPECT_EQ(buffer, byteByByte(from, [](const std::string& c) { return cp1251ToCp866(c); }))
+            << offset;
+    }
 }
 
 TEST(CodePage, WindowsBytesRoundTripThroughUtf8) {
