@@ -14,18 +14,19 @@
 //   S3  Q written beside I, claimed by us while it is written: I's tag definitions (names,
 //       key expressions, order, uniqueness) with trees over P's records; complete and
 //       flushed, its header naming T. The same for every further open index file.
-//   S4  T closed, then rename(P -> T): T is the new table. I still describes the old one.
-//       We keep P's claim (now T's), so no other program can open T before S5. T is closed
-//       first because Windows replaces no file that is open, not even by the process
-//       replacing it; each index file is closed before its rename in S5 for the same reason.
+//   S4  rename(P -> T): T is the new table. I still describes the old one. We keep P's
+//       claim (now T's), so no other program can open T before S5. Where the system
+//       replaces no file that is open, not even by the process replacing it (Windows), T is
+//       closed just before the rename; each index file is closed before its rename in S5.
 //   S5  rename(Q -> I) for every index file: table and index agree again.
 //   S6  P's claim given up, T and I reopened.
 //
-// The exclusive hold of T lapses twice for a moment: between closing T and the rename
-// (another program may open the old T then: on Windows the rename then fails, T is
-// reopened and the pack reports the error with T unchanged; elsewhere that program keeps
-// the old file, which has lost its name) and between giving up P's claim and reopening T
-// in S6 (the new T, complete, with its index in place).
+// Where T is closed before the rename, the exclusive hold of T lapses for a moment: another
+// program may open the old T then, and the rename fails; T is reopened and the pack
+// reports the error with T unchanged. Elsewhere T stays open and held through the rename,
+// so no program can open the old T and write to a file about to lose its name. The hold
+// lapses everywhere between giving up P's claim and reopening T in S6 (the new T,
+// complete, with its index in place).
 //
 // Killed in S0-S3: T and I are the old, complete pair; P (and Q) stay behind unclaimed
 // and the next open of a table in the folder removes them (Q before P, so that a Q without
@@ -173,8 +174,10 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         }
         unlockTable();
         platform::copyOwnerAndMode(fileName(), work.path);
-        file().closeFile();
-        tableClosed = true;
+        if (!platform::renameReplacesOpenFiles()) {
+            file().closeFile();
+            tableClosed = true;
+        }
         platform::renameFile(work.path, fileName());  // S3 -> S4
     } catch (...) {
         if (indexSet_) {
@@ -195,6 +198,9 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         }
         restore();
         throw;
+    }
+    if (!tableClosed) {
+        file().closeFile();  // the old table, renamed over: P's claim holds the new one
     }
     try {
         if (indexSet_) {

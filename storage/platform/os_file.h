@@ -145,6 +145,9 @@ std::optional<FileStamp> stampOfPath(const std::string& path);
 // Renames `from` to `to`, replacing `to` atomically when it exists: at every moment
 // `to` names either the old file or the new one. "Error on Rename of file %s" (from).
 void renameFile(const std::string& from, const std::string& to);
+// Whether renameFile may replace a file that is open (this process's opens included): true
+// on POSIX systems (the open keeps the old file), false on Windows.
+bool renameReplacesOpenFiles();
 // Deletes a file; a missing file is not an error. "Error writing to %s" on refusal.
 void removeFile(const std::string& path);
 

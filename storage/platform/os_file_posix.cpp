@@ -225,6 +225,10 @@ bool OsFile::tryClaimOpenMode(OpenShare share) {
     return tryLock(kOpenModeByte, 1, share == OpenShare::Shared ? LockKind::Read : LockKind::Write);
 }
 
+bool renameReplacesOpenFiles() {
+    return true;
+}
+
 void renameFile(const std::string& from, const std::string& to) {
     const std::string source = osPath(from);
     const std::string target = osPath(to);

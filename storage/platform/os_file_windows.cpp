@@ -260,6 +260,10 @@ bool OsFile::tryClaimOpenMode(OpenShare share) {
     return handle != INVALID_HANDLE_VALUE;
 }
 
+bool renameReplacesOpenFiles() {
+    return false;
+}
+
 void renameFile(const std::string& from, const std::string& to) {
     if (!::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
