@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,18 +20,14 @@ int main(int argc, char** argv) {
     const QString screenshot = toolkit::takeScreenshotOption(arguments);
     if (!screenshot.isEmpty()) {
         partybook::TfmMain window(std::move(arguments));
-        qint64 filled = 0;
-        const int status = toolkit::renderScreenshot(
+        return toolkit::renderScreenshot(
             app, window,
             [&] {
                 if (!window.startedUp()) {
                     window.FormActivate();
                 }
             },
-            screenshot, [&] { filled = sinceStart.elapsed(); });
-        std::printf("rows: %zu, window filled %lld ms after the program started\n",
-                    window.rowList().size(), static_cast<long long>(filled));
-        return status;
+            screenshot, sinceStart, [&] { return window.rowList().size(); });
     }
     toolkit::QtUiServices ui;
     toolkit::ScopedUi installed(ui);

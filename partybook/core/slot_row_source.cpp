@@ -1,7 +1,6 @@
 #include "partybook/core/slot_row_source.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dbf/dbf_field_codec.h"
@@ -107,42 +106,34 @@ RecordTexts SlotRowSource::recordTexts() const {
     const bool translate = open->TranslateASCII();
     std::array<std::size_t, kFields> ends{};
     std::size_t used = 0;
-    if (allCharacter_) {
-        // As the dataset reads a character field: the stored bytes without trailing
-        // blanks. They fit the buffer (made as long as a record) one after the other and
-        // are converted together.
-        for (std::size_t i = 0; i < kFields; ++i) {
-            const std::string_view text = storage::dbfFieldText(record, places_[i].descriptor);
-            std::memcpy(texts_.data() + used, text.data(), text.size());
-            used += text.size();
-            ends[i] = used;
+    // A list of character fields only (the buffer is then as long as a record) is
+    // converted in one pass at the end; otherwise each character field as it is copied.
+    const bool convertTogether = translate && allCharacter_;
+    // Appends a text to the buffer, from DOS Cyrillic when `dos`.
+    const auto put = [&](std::string_view text, bool dos) {
+        if (texts_.size() < used + text.size()) {
+            texts_.resize(2 * (used + text.size()));
         }
-        if (translate) {
-            storage::text::cp866ToCp1251InPlace(texts_.data(), used);
+        std::copy(text.begin(), text.end(), texts_.data() + used);
+        if (dos && !convertTogether) {
+            storage::text::cp866ToCp1251InPlace(texts_.data() + used, text.size());
         }
-    } else {
-        // Appends a text to the buffer, from DOS Cyrillic when `dos`.
-        const auto put = [&](std::string_view text, bool dos) {
-            if (texts_.size() < used + text.size()) {
-                texts_.resize(2 * (used + text.size()));
-            }
-            std::copy(text.begin(), text.end(), texts_.begin() + static_cast<std::ptrdiff_t>(used));
-            if (dos) {
-                storage::text::cp866ToCp1251InPlace(texts_.data() + used, text.size());
-            }
-            used += text.size();
-        };
-        const auto& fields = waterUserFields();
-        for (std::size_t i = 0; i < kFields; ++i) {
-            if (places_[i].character) {
-                put(storage::dbfFieldText(record, places_[i].descriptor), translate);
-            } else if (positions_[i] >= 0) {
-                put(open->Fields(static_cast<std::size_t>(positions_[i])).AsString(), false);
-            } else {
-                put(toolkit::FieldText(std::string(fields[i].name)), false);  // reports it
-            }
-            ends[i] = used;
+        used += text.size();
+    };
+    const auto& fields = waterUserFields();
+    for (std::size_t i = 0; i < kFields; ++i) {
+        if (places_[i].character) {
+            // as the dataset reads a character field: the stored bytes without trailing blanks
+            put(storage::dbfFieldText(record, places_[i].descriptor), translate);
+        } else if (positions_[i] >= 0) {
+            put(open->Fields(static_cast<std::size_t>(positions_[i])).AsString(), false);
+        } else {
+            put(toolkit::FieldText(std::string(fields[i].name)), false);  // reports the field
         }
+        ends[i] = used;
+    }
+    if (convertTogether) {
+        storage::text::cp866ToCp1251InPlace(texts_.data(), used);
     }
     RecordTexts texts;
     std::size_t begin = 0;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
@@ -87,7 +88,8 @@ QString takeScreenshotOption(std::vector<std::string>& arguments) {
 }
 
 int renderScreenshot(QApplication& app, QWidget& window, const std::function<void()>& startUp,
-                     const QString& file, const std::function<void()>& filled) {
+                     const QString& file, const QElapsedTimer& programStart,
+                     const std::function<std::size_t()>& listedRows) {
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -98,9 +100,9 @@ int renderScreenshot(QApplication& app, QWidget& window, const std::function<voi
     window.show();
     startUp();
     app.processEvents();
-    if (filled) {
-        filled();
-    }
+    const qint64 filled = programStart.elapsed();
+    std::printf("rows: %zu, window filled %lld ms after the program started\n", listedRows(),
+                static_cast<long long>(filled));
     if (!dialogButton().isEmpty()) {
         closer.stop();
         return renderDialogOf(window, dialogButton(), file) ? 0 : 1;

@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 class QApplication;
+class QElapsedTimer;
 class QWidget;
 
 // The programs' "--screenshot FILE" mode: the main window is rendered after its start-up
@@ -23,11 +25,13 @@ namespace toolkit {
 QString takeScreenshotOption(std::vector<std::string>& arguments);
 
 // Shows `window`, calls `startUp` (which runs the window's start-up unless showing it did),
-// calls `filled` once the events are processed, renders the window (or the dialog of the
-// button taken with the option) into the PNG `file` and prints the file's absolute path.
-// Modal dialogs that come up meanwhile are rejected, since nobody can answer them. Returns
-// the program's exit status.
+// once the events are processed prints "rows: N, window filled T ms after the program
+// started" (N from `listedRows`, T read from `programStart`), renders the window (or the
+// dialog of the button taken with the option) into the PNG `file` and prints the file's
+// absolute path. Modal dialogs that come up meanwhile are rejected, since nobody can answer
+// them. Returns the program's exit status.
 int renderScreenshot(QApplication& app, QWidget& window, const std::function<void()>& startUp,
-                     const QString& file, const std::function<void()>& filled = {});
+                     const QString& file, const QElapsedTimer& programStart,
+                     const std::function<std::size_t()>& listedRows);
 
 }  // namespace toolkit
