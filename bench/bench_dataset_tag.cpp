@@ -5,12 +5,17 @@
 //
 //   bench_dataset_tag [benchmark flags]   the table (20,000 records, tag IND on ID) is made
 //                                         in TMPDIR for this run and removed afterwards
+//
+// With WD_DATASET_BENCH_FOLDER set the table is made in that folder instead when it is not
+// there yet, kept, and used again by later runs: made once on a local disk, it can then be
+// timed through a share that serves the same folder (bench/share-figures).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -30,12 +35,24 @@ std::string idOf(std::uint32_t i) {
     return id;
 }
 
+// The folder given by WD_DATASET_BENCH_FOLDER, or empty.
+std::filesystem::path keptFolder() {
+    const char* kept = std::getenv("WD_DATASET_BENCH_FOLDER");
+    return kept != nullptr && *kept != '\0' ? std::filesystem::path(kept) : std::filesystem::path();
+}
+
 class BenchFolder {
   public:
-    BenchFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("bench_dataset_tag_" + std::to_string(::getpid()))) {
+    BenchFolder() : path_(keptFolder()), keep_(!path_.empty()) {
+        if (!keep_) {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("bench_dataset_tag_" + std::to_string(::getpid()));
+        }
         std::filesystem::create_directories(path_);
+        if (keep_ && std::filesystem::exists(path_ / "SVOGVR.DBF") &&
+            std::filesystem::exists(path_ / "SVOGVR.mdx")) {
+            return;
+        }
         storage::DbfTableBuilder::create(
             (path_ / "SVOGVR.DBF").string(),
             storage::DbfTableBuilder::parseFieldList("ID,C,23,0;NVO,C,60,0;OP,C,60,0;"));
@@ -61,13 +78,16 @@ class BenchFolder {
         }
     }
     ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        if (!keep_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
     }
     std::string folder() const { return path_.string(); }
 
   private:
     std::filesystem::path path_;
+    bool keep_;
 };
 
 const BenchFolder& benchFolder() {

@@ -9,7 +9,9 @@
 #include "partybook/core/version_text.h"
 #include "storage/platform/engine_error.h"
 #include "toolkit/core/cp1251.h"
+#include "toolkit/core/folder_locks.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/lock_wait.h"
 #include "toolkit/core/main_table_error.h"
 #include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
@@ -48,6 +50,9 @@ bool MainWindowLogic::startUp() {
         toolkit::ui().showError(error.what());
         return false;
     }
+    toolkit::installLockWait(*file_);
+    // where the folder's locks stay on this machine the table is only read (folder_locks.h)
+    toolkit::checkFolderLocks(settings_.shared.directoriesFolder);
     if (!directoryTableReady(settings_, argument_)) {
         return false;
     }

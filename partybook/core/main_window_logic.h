@@ -32,10 +32,13 @@ class MainWindowLogic {
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
-    // The start-up: the settings read (the file created when missing), INN.DBF found (or
-    // built from the spreadsheet with "NEW") and opened in slot 1 with tag IND, the filters
-    // restored from [EXIT] BR (or [SAVE] BVU) and the command line. True when the window is
-    // to load the list; false when a step stopped the sequence (its message was shown).
+    // The start-up: the settings read (the file created when missing) and the wait for
+    // another workstation's lock set from them (toolkit/core/lock_wait.h); the folder's locks
+    // checked (toolkit/core/folder_locks.h: where they stay on this machine, the user is told
+    // once and nothing is built); INN.DBF found (or built from the spreadsheet with "NEW") and
+    // opened in slot 1 with tag IND; the filters restored from [EXIT] BR (or [SAVE] BVU) and
+    // the command line. True when the window is to load the list; false when a step stopped
+    // the sequence (its message was shown).
     bool startUp();
 
     // The rows of INN.DBF that pass the boxes and the name filter (`CBfil` with `EP`), in

@@ -67,6 +67,27 @@ std::string_view RowList::texts(const Entry& entry) const {
     return std::string_view(blocks_[entry.offset / kBlockSize]).substr(entry.offset % kBlockSize);
 }
 
+bool RowList::sameRows(const RowList& other) const {
+    if (size() != other.size()) {
+        return false;
+    }
+    for (std::size_t n = 0; n < entries_.size(); ++n) {
+        const Entry& mine = entries_[n];
+        const Entry& theirs = other.entries_[n];
+        if (mine.lengths != theirs.lengths) {
+            return false;
+        }
+        std::size_t length = 0;
+        for (const std::uint8_t field : mine.lengths) {
+            length += field;
+        }
+        if (texts(mine).substr(0, length) != other.texts(theirs).substr(0, length)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string_view RowList::field(const Entry& entry, std::size_t index) const {
     std::size_t offset = 0;
     for (std::size_t i = 0; i < index; ++i) {

@@ -46,6 +46,9 @@ class RowList {
     // The line the list box shows.
     std::string visibleLine(std::size_t index) const;
 
+    // Whether `other` holds the same rows in the same order.
+    bool sameRows(const RowList& other) const;
+
     void sort(RowOrder order);
     // Puts the rows in the order of their places: `places[i]` is the place of row i (as
     // appended), each below `placeCount` and each used once.

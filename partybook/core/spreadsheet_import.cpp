@@ -9,6 +9,7 @@
 #include "partybook/core/xls_workbook.h"
 #include "storage/platform/file_names.h"
 #include "toolkit/core/cp1251.h"
+#include "toolkit/core/folder_locks.h"
 #include "toolkit/core/folders.h"
 #include "toolkit/core/import_work_folder.h"
 #include "toolkit/core/show_info.h"
@@ -137,10 +138,18 @@ std::string spreadsheetName() {
 bool importDirectory(const std::string& directoriesFolder, const std::string& workingDirectory) {
     const std::string table = directoriesFolder + std::string(kInnTable);
     if (!storage::platform::exists(table) &&
-        !buildFromSpreadsheet(directoriesFolder, workingDirectory)) {
+        (!toolkit::mayWriteTables(
+             directoriesFolder,
+             toolkit::cp1251("загрузка справочника INN.DBF из ") + spreadsheetName() + " (NEW)") ||
+         !buildFromSpreadsheet(directoriesFolder, workingDirectory))) {
         return false;
     }
-    if (!storage::platform::exists(toolkit::indexFileName(table))) {
+    const std::string index = toolkit::indexFileName(table);
+    if (!storage::platform::exists(index)) {
+        if (!toolkit::mayWriteTables(directoriesFolder, toolkit::cp1251("построение индекса ") +
+                                                            toolkit::fileNameOf(index))) {
+            return false;
+        }
         toolkit::BuildTag(table, std::string(kInnTag), std::string(kInnTagKey), 1);
     }
     return true;

@@ -20,7 +20,8 @@
 // its index arrive in the directories folder only when the import has finished
 // (toolkit/core/import_work_folder.h). An import that fails leaves no INN.DBF behind, so the next
 // start with "NEW" tries again. An index built later, when the index file is missing, keeps every
-// record (unique option 1).
+// record (unique option 1). Where the folder's locks do not reach the file server, neither the
+// table nor the index is built: the refusal is shown (toolkit/core/folder_locks.h).
 namespace partybook {
 
 // The name of the spreadsheet in the working directory.

@@ -61,7 +61,9 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
                [this] {
                    std::optional<RowList> rows = logic_.reloadList(
                        CBsort->isChecked() ? std::nullopt : std::optional(RowOrder::ByName));
-                   if (rows) {
+                   // read again unchanged (on a share every few seconds): the list stays as
+                   // it is, with its current row, scroll position and keyboard state
+                   if (rows && !rows->sameRows(model_->rows())) {
                        filling_ = true;
                        model_->setRows(std::move(*rows));
                        filling_ = false;

@@ -124,6 +124,31 @@ TEST(RowList, LongListKeepsEveryRowWhole) {
     EXPECT_EQ(sorted, expected) << "the same rows in another order";
 }
 
+TEST(RowList, SameRowsAreTheSameTextsInTheSameOrder) {
+    const std::vector<WaterUser> users = {sampleUser("7701000002", "ООО Мосводо", "1201"),
+                                          sampleUser("500100000412", "МУП Водоканал", "1204")};
+    WaterUser moved = users[1];
+    moved.UADR = w("г. Москва, ул. Тверская, 2");
+    WaterUser longer = users[1];
+    longer.NAME = w("МУП Водоканал 1");  // one field longer, the next one shorter
+    longer.UADR = w("г. Москва, ул. Тверская,");
+    struct Case {
+        const char* name;
+        std::vector<WaterUser> other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"read again unchanged", users, true},
+        {"an address changed", {users[0], moved}, false},
+        {"texts shifted between fields", {users[0], longer}, false},
+        {"in another order", {users[1], users[0]}, false},
+        {"a row fewer", {users[0]}, false},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(listOf(users).sameRows(listOf(each.other)), each.same) << each.name;
+    }
+}
+
 TEST(RowList, SearchedTextIsInnAndName) {
     WaterUser user = sampleUser("0301000007", "ООО Альфа", "0300");
     user.UADR = w("Москва");

@@ -5,6 +5,7 @@
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "storage/platform/file_path.h"
+#include "storage/platform/os_file.h"
 #include "storage/text/letter_case.h"
 
 namespace storage {
@@ -148,7 +149,8 @@ void DbfDataSet::Open() {
         raiseState(dbf::kTableNameMissing);
     }
     const std::string path = TablePath();
-    if (!platform::exists(path)) {
+    // (a replace on a share cut short leaves the table moved aside: it gets its name back)
+    if (!platform::exists(path) && !platform::putBackAside(path)) {
         DbfErrorContext context;
         context.file = path;
         throw DbfError(DbfErrorKind::NotFound, formatMessage(dbf::kCannotFindFile, {path}),
@@ -180,7 +182,11 @@ void DbfDataSet::Close() noexcept {
         return;
     }
     if (state_ == DbfDataSetState::Edit) {
-        handler_->unlockTable();
+        try {
+            handler_->unlockTable();
+        } catch (const DbfError&) {
+            // the file is gone with its server: closing it below releases what is left
+        }
     }
     indexSet_ = nullptr;
     handler_.reset();

@@ -6,6 +6,7 @@
 #include "storage/dbf/dbf_lock_protocol.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_system.h"
 #include "storage/platform/platform_errors.h"
 #include "storage/platform/this_process.h"
 
@@ -35,6 +36,9 @@ DbfDiskFile::~DbfDiskFile() {
 
 void DbfDiskFile::openFile() {
     closeFile();
+    if (readWrite_) {
+        platform::requireSharedLocks(fileName_);
+    }
     OsFile file;
     if (!shared_ && !readWrite_) {
         // An exclusive claim is a write lock, which needs a descriptor open for writing;
@@ -62,6 +66,7 @@ void DbfDiskFile::openFile() {
 
 void DbfDiskFile::createFile() {
     closeFile();
+    platform::requireSharedLocks(fileName_);
     OsFile file;
     if (platform::exists(fileName_)) {
         // Overwrite only a file nobody else has open.
@@ -131,7 +136,7 @@ std::size_t DbfDiskFile::readBytes(std::uint64_t offset, void* buffer, std::size
 
 std::size_t DbfDiskFile::readMapped(std::uint64_t offset, void* buffer, std::size_t length) {
     const std::uint64_t end = offset + length;
-    if (end > sizeSeen_ || mappingRefused_) {
+    if (end > sizeSeen_ || mappingRefused_ || !file_.mappingsCoherent()) {
         return readBytes(offset, buffer, length);  // past the size seen last: the file decides
     }
     if (!readBefore(offset)) {
@@ -245,7 +250,7 @@ bool DbfDiskFile::hasFullAccess() const {
 }
 
 bool DbfDiskFile::nameStandsForAnotherFile() const {
-    const auto named = platform::stampOfPath(fileName_);
+    const auto named = platform::identityOfPath(fileName_);
     return named && !named->sameFile(file_.stamp());  // none for a moment: not another
 }
 

@@ -32,7 +32,8 @@ namespace storage {
 // and mapped reads resume after the next size check. Bytes past the new end that share
 // a page with it read as zeros instead, so a range whose last byte is zero is read from
 // the file as well: every read gives what a read at an offset gives. Where no mapping can
-// be made (a network file system, no address space) every read goes to the file.
+// be made (no address space), or where a mapping would not see other workstations'
+// writes (a share: platform/file_system.h), every read goes to the file.
 // The first read of each stretch of 64 KiB goes to the file as well, and only later reads
 // of it through the mapping: a first touch of mapped pages costs a page fault, which costs
 // many times a read at an offset (most of all on a virtual machine), and a program that

@@ -146,6 +146,19 @@ bool DbfHandler::checkIndexedRecord(std::uint32_t n) {
         if (tableReplacements_ != replacedBefore) {
             return false;
         }
+        if (n > recordCount() && lockCount() == 0 && !file().fileStamp().followsWrites &&
+            table_.lockHeaderWithRetry()) {
+            // On a share the client may still serve the table as it was before the append
+            // that the index already shows; taking the header lock (after the writer let it
+            // go) makes it look at the server again.
+            try {
+                refreshHeader();
+            } catch (...) {
+                unlockTable();
+                throw;
+            }
+            unlockTable();
+        }
     }
     if (n == 0 || n > recordCount()) {
         indexSet_->raiseRecordOutside(n);

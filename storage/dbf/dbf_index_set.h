@@ -40,6 +40,10 @@ class DbfIndexSet {
     // Renames every prepared file over its index file and opens it in its place; the
     // current tag stays current (by name).
     virtual void commitRebuild() = 0;
+    // Before the table is replaced, where the file system renames no open file: whether
+    // every index file that commitRebuild will replace may be replaced now (no other
+    // program holds it open); raises the rename error otherwise, the files as they were.
+    virtual void checkRebuildReplaceable() {}
     // Removes the prepared files (the table was not replaced). Never throws.
     virtual void abandonRebuild() noexcept = 0;
     virtual void flush() = 0;

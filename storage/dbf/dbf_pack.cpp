@@ -48,6 +48,7 @@
 
 #include "storage/dbf/dbf_errors.h"
 #include "storage/dbf/dbf_handler.h"
+#include "storage/dbf/dbf_lock_wait.h"
 #include "storage/dbf/dbf_memo_file.h"
 #include "storage/dbf/dbf_work_files.h"
 #include "storage/platform/engine_error.h"
@@ -57,20 +58,12 @@ namespace storage {
 
 namespace {
 
-constexpr int kWholeLockTries = 100;
-constexpr auto kWholeLockPause = std::chrono::milliseconds(50);
 constexpr std::size_t kCopyChunk = 1 << 20;
 
 }  // namespace
 
 bool DbfHandler::lockWholeWithRetry() {
-    for (int attempt = 0; attempt < kWholeLockTries; ++attempt) {
-        if (lockWhole()) {
-            return true;
-        }
-        std::this_thread::sleep_for(kWholeLockPause);
-    }
-    return false;
+    return waitForDbfLock(fileName(), [this] { return lockWhole(); });
 }
 
 void DbfHandler::copyRecords(platform::OsFile& copy, bool keepLive) {
@@ -157,6 +150,7 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         if (!lockWholeWithRetry()) {
             DbfErrorContext context;
             context.file = fileName();
+            context.detail = dbfLockHeldDetail();
             throw DbfError(DbfErrorKind::LockConflict,
                            formatMessage(dbf::kFullAccessRequired, {"CopyFile", fileName()}),
                            context);
@@ -174,9 +168,16 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         }
         unlockTable();
         platform::copyOwnerAndMode(fileName(), work.path);
-        if (!platform::renameReplacesOpenFiles()) {
+        if (!platform::renameReplacesOpenFiles(fileName())) {
+            // Windows and SMB shares rename no file that is open, the new one included; and
+            // an index file another program holds open would leave the packed table with
+            // its old index: that is found out before the table is touched.
+            if (indexSet_) {
+                indexSet_->checkRebuildReplaceable();
+            }
             file().closeFile();
             tableClosed = true;
+            work.file.closeChecked();
         }
         platform::renameFile(work.path, fileName());  // S3 -> S4
     } catch (...) {

@@ -1,27 +1,15 @@
 #include "storage/dbf/dbf_table.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "storage/dbf/dbf_disk_file.h"
 #include "storage/dbf/dbf_errors.h"
+#include "storage/dbf/dbf_lock_wait.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_path.h"
 
 namespace storage {
-
-namespace {
-
-// Appends wait for the header lock of another program for at most five seconds (the
-// 100 x 50 ms of the index-file locks), polling often at first: another program holds
-// the lock only for one record write.
-constexpr auto kHeaderLockPatience = std::chrono::milliseconds(5000);
-constexpr auto kHeaderLockFirstPause = std::chrono::microseconds(100);
-constexpr auto kHeaderLockLongestPause = std::chrono::milliseconds(50);
-
-}  // namespace
 
 DbfTable::DbfTable(const std::string& name, bool shared, bool readWrite, DbfLockProtocol protocol)
     : DbfTable(std::make_unique<DbfDiskFile>(platform::withDefaultExtension(name, ".DBF"), shared,
@@ -273,7 +261,8 @@ void DbfTable::refreshHeader() {
     // The fstat that gives the record count also tells whether the name may have been
     // given to another file: a rename over ours changes our file's change time.
     platform::FileStamp stamp = file_->fileStamp();
-    if (stamp.links == 0 || stamp.changedNs != changeSeen_) {
+    // (on a share the change time may lag: the name is looked at every time)
+    if (stamp.links == 0 || stamp.changedNs != changeSeen_ || !stamp.followsWrites) {
         changeSeen_ = stamp.changedNs;
         if (reopenIfRenamed()) {
             stamp = file_->fileStamp();
@@ -294,7 +283,7 @@ void DbfTable::refreshHeader() {
     std::memcpy(header_.data(), head, sizeof head);
     // The stamp was taken before the read: a write after it moves the next one.
     headerStamp_ = stamp;
-    headerTrusted_ = !stamp.recent();
+    headerTrusted_ = !stamp.mayMissNextWrite();
 }
 
 void DbfTable::rewriteHeader() {
@@ -315,6 +304,7 @@ void DbfTable::writeAppended() {
     if (!lockHeaderWithRetry()) {
         DbfErrorContext context;
         context.file = fileName();
+        context.detail = dbfLockHeldDetail();
         throw DbfError(DbfErrorKind::LockConflict, formatMessage(dbf::kCannotLock, {fileName()}),
                        context);
     }
@@ -406,19 +396,13 @@ bool DbfTable::lockHeader() {
 }
 
 bool DbfTable::lockHeaderWithRetry() {
-    const auto deadline = std::chrono::steady_clock::now() + kHeaderLockPatience;
-    std::chrono::microseconds pause = kHeaderLockFirstPause;
-    while (!lockHeader()) {
-        if (lockCount() > 0 && !wholeLocked_) {
-            return false;  // our own lock on another range: waiting cannot help
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min<std::chrono::microseconds>(pause * 2, kHeaderLockLongestPause);
+    if (lockHeader()) {
+        return true;
     }
-    return true;
+    if (lockCount() > 0 && !wholeLocked_) {
+        return false;  // our own lock on another range: waiting cannot help
+    }
+    return waitForDbfLock(fileName(), [this] { return lockHeader(); });
 }
 
 bool DbfTable::lockTableRange(std::uint64_t offset, std::uint64_t length) {

@@ -104,10 +104,15 @@ class DbfTable final {
 
     // Re-reads the header and the record count of a shared table. When the table's name
     // stands for another file by now (see reopenIfRenamed), that file is opened first.
-    // One fstat gives the count (from the file size); the 32 header bytes are read again
-    // only when the file's stamp (identity, size, modification and change time) moved
-    // since they were last read, or was too recent then to be trusted to move at the next
-    // write (platform::FileStamp::recent), the rule of the index files' page cache.
+    // The count is the number of whole records the file holds: on a local disk from the
+    // size one fstat tells, on a share from the size as reads at the end find it (never
+    // from cached attributes alone, see platform::OsFile::size), so that an append under
+    // the header lock always takes the next free number. The header's own count is
+    // checked against it: a header that claims more records than the file holds is not
+    // believed. The 32 header bytes are read again only when the file's stamp (identity,
+    // size, modification and change time) moved since they were last read, or could not be
+    // trusted then to move at the next write (platform::FileStamp::mayMissNextWrite: too
+    // recent, or a share whose stamps lag), the rule of the index files' page cache.
     // Every writer of the header, ours or other dBase software, writes to the file, and
     // a write moves the modification time; a rename over the file changes its identity.
     void refreshHeader();

@@ -121,6 +121,9 @@ void tidyGroup(const std::string& folder, const std::string& stem, const WorkGro
         removeIfAbandoned(folder + further);
     }
     const std::string production = tablePath.substr(0, tablePath.size() - 4) + ".mdx";
+    if (!platform::renameReplacesOpenFiles(production)) {
+        claimed->close();  // Windows and SMB shares rename no file that is open
+    }
     platform::renameFile(indexCopy, production);
 }
 
@@ -144,6 +147,18 @@ PackWorkTable createPackWorkTable(const std::string& tablePath) {
 }
 
 void recoverAbandonedPacks(const std::string& tablePath) noexcept {
+    // Files moved aside by a replace on a share that was cut short (platform::renameFile):
+    // put back where the name is free, removed where the new file has it.
+    for (const std::string& path :
+         {tablePath, tablePath.substr(0, tablePath.size() - 4) + ".mdx"}) {
+        try {
+            if (!platform::putBackAside(path) && platform::exists(platform::asideName(path))) {
+                platform::removeFile(platform::asideName(path));
+            }
+        } catch (...) {
+            // tried again at the next open
+        }
+    }
     try {
         const std::string folder = platform::folderOf(tablePath);
         for (const auto& [stem, group] : workGroups(folder)) {

@@ -79,8 +79,14 @@ void KeySort::decode(const std::uint8_t* in, KeyValue& key, std::uint32_t& recor
 }
 
 bool KeySort::less(const std::uint8_t* a, const std::uint8_t* b) const {
-    const int c = std::memcmp(a, b, width_);
-    return descending_ ? c > 0 : c < 0;
+    // keys in the tag's direction; records of one key always in ascending order, so that a
+    // unique tag keeps the first record of each key whatever the direction
+    const std::size_t keyPart = width_ - 4;
+    const int c = std::memcmp(a, b, keyPart);
+    if (c != 0) {
+        return descending_ ? c > 0 : c < 0;
+    }
+    return std::memcmp(a + keyPart, b + keyPart, 4) < 0;
 }
 
 void KeySort::add(const KeyValue& key, std::uint32_t record) {

@@ -4,9 +4,11 @@
 #include <ctime>
 #include <thread>
 
+#include "storage/dbf/dbf_lock_wait.h"
 #include "storage/mdx/mdx_errors.h"
 #include "storage/platform/file_names.h"
 #include "storage/platform/file_path.h"
+#include "storage/platform/file_system.h"
 #include "storage/platform/local_time.h"
 #include "storage/text/letter_case.h"
 
@@ -49,6 +51,9 @@ std::string productionIndexPath(const std::string& tablePath) {
 
 std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions options) {
     const std::string name = platform::withDefaultExtension(path, ".mdx");
+    if (options.readWrite) {
+        platform::requireSharedLocks(name);
+    }
     platform::OsFile file;
     if (options.createIfMissing && !platform::exists(name)) {
         file = platform::OsFile::create(name);
@@ -225,16 +230,11 @@ void MdxIndex::lock() {
         return;
     }
     const LockRange range = indexLockRange(options_.lockProtocol);
-    for (int attempt = 0;; ++attempt) {
-        if (store_->tryLock(range.offset, range.length)) {
-            break;
-        }
-        if (attempt + 1 >= options_.lockAttempts) {
-            lockCount_ = 0;
-            throw DbfError(DbfErrorKind::LockConflict, formatMessage(kCannotLock, {fileName()}),
-                           fileContext(fileName()));
-        }
-        std::this_thread::sleep_for(options_.lockPause);
+    if (!waitForDbfLock(
+            fileName(), [&] { return store_->tryLock(range.offset, range.length); },
+            lockPatience())) {
+        lockCount_ = 0;
+        raiseLockHeld();
     }
     // Another process may have grown or rebuilt the file, changed the tags, or renamed
     // another file over this one (then the lock just taken is on the old file: take it
@@ -253,6 +253,17 @@ void MdxIndex::lock() {
         store_->unlock(range.offset, range.length);
         throw;
     }
+}
+
+std::chrono::milliseconds MdxIndex::lockPatience() const {
+    return options_.lockPatience ? *options_.lockPatience : dbfLockWaitPolicy().patience;
+}
+
+void MdxIndex::raiseLockHeld() const {
+    DbfErrorContext context = fileContext(fileName());
+    context.detail = dbfLockHeldDetail();
+    throw DbfError(DbfErrorKind::LockConflict, formatMessage(kCannotLock, {fileName()}),
+                   std::move(context));
 }
 
 void MdxIndex::unlock() {
@@ -279,17 +290,12 @@ void MdxIndex::waitForWriters() {
         return;
     }
     const LockRange range = indexLockRange(options_.lockProtocol);
-    for (int attempt = 0;; ++attempt) {
-        if (store_->tryLockShared(range.offset, range.length)) {
-            store_->unlock(range.offset, range.length);
-            return;
-        }
-        if (attempt + 1 >= options_.lockAttempts) {
-            throw DbfError(DbfErrorKind::LockConflict, formatMessage(kCannotLock, {fileName()}),
-                           fileContext(fileName()));
-        }
-        std::this_thread::sleep_for(options_.lockPause);
+    if (!waitForDbfLock(
+            fileName(), [&] { return store_->tryLockShared(range.offset, range.length); },
+            lockPatience())) {
+        raiseLockHeld();
     }
+    store_->unlock(range.offset, range.length);
 }
 
 std::vector<MdxTagEntry> MdxIndex::tagEntries() const {

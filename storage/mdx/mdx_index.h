@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,8 +32,9 @@ struct MdxOpenOptions {
     bool readWrite = true;
     bool createIfMissing = false;
     DbfLockProtocol lockProtocol = DbfLockProtocol::Default;
-    int lockAttempts = 100;
-    std::chrono::milliseconds lockPause{50};
+    // How long a write waits for another program's index lock; the process's patience
+    // (dbf_lock_wait.h) when not set.
+    std::optional<std::chrono::milliseconds> lockPatience;
     // The table's file name without folder and extension, for the header of a new file;
     // taken from the index file's name when empty.
     std::string tableName;
@@ -111,7 +113,7 @@ class MdxIndex {
                          std::span<const std::uint8_t> after);
 
     // The index-file lock around a record append or write and around every change of
-    // the tags, tried lockAttempts times lockPause apart ("Can not Lock file %s"). Not
+    // the tags, waited for as dbf_lock_wait.h says ("Can not Lock file %s"). Not
     // taken on a file opened exclusively. Taking it refreshes what other processes may
     // have changed (file replaced, file size, tag table, tag headers; see refresh()).
     void lock();
@@ -143,6 +145,8 @@ class MdxIndex {
     std::uint64_t replacementCount() const { return replacements_; }
 
   private:
+    std::chrono::milliseconds lockPatience() const;
+    [[noreturn]] void raiseLockHeld() const;
     MdxIndex(std::unique_ptr<MdxPageStore> store, MdxOpenOptions options);
     void load();
     Change reload();
@@ -178,7 +182,7 @@ class MdxIndex {
     bool open_ = false;
     int lockCount_ = 0;
     // The file's stamp when the header area and tag headers were last read, and whether
-    // it can be trusted to move at the next change (see platform::FileStamp::recent).
+    // it can be trusted to move at the next change (see platform::FileStamp::mayMissNextWrite).
     platform::FileStamp seen_;
     bool seenTrusted_ = false;
     std::chrono::steady_clock::time_point lastLook_{};

@@ -20,10 +20,13 @@
 // time and link count of the file we hold. What a stamp cannot show is a second write
 // within the same step of the file system's clock (a tick here, up to two seconds on some
 // shares): a stamp that was that recent when it was seen is therefore not trusted, and
-// the next operation reads the headers again. A writer that is in the middle of its work
-// while we read (other software does not take our index lock for a rebuild) can leave us
-// a page that no longer belongs where the old pointer led: the node checks of the cursor
-// (key bounds against the parent, counts, tree depth) then find it damaged, and the
+// the next operation reads the headers again. On a share no stamp is trusted at all: the
+// client caches attributes for seconds and the server moves write times late (once after
+// the first write through a handle, then at its close), so every operation reads the
+// headers again and the pages it needs (platform::FileStamp::mayMissNextWrite). A writer that is in
+// the middle of its work while we read (other software does not take our index lock for a rebuild)
+// can leave us a page that no longer belongs where the old pointer led: the node checks of the
+// cursor (key bounds against the parent, counts, tree depth) then find it damaged, and the
 // navigation reads the file again and retries instead of answering (MdxIndexSet).
 #include <algorithm>
 
@@ -34,7 +37,7 @@
 namespace storage::mdx {
 
 bool MdxFileStore::reopenIfRenamed() {
-    const auto named = platform::stampOfPath(file_.path());
+    const auto named = platform::identityOfPath(file_.path());
     if (!named || named->sameFile(file_.stamp())) {
         return false;  // the same file, or (for a moment) no file under the name at all
     }
@@ -50,7 +53,7 @@ bool MdxFileStore::reopenIfRenamed() {
 
 void MdxIndex::lookedAt(const platform::FileStamp& stamp) {
     seen_ = stamp;
-    seenTrusted_ = !stamp.recent();
+    seenTrusted_ = !stamp.mayMissNextWrite();
     lastLook_ = std::chrono::steady_clock::now();
 }
 
@@ -68,7 +71,8 @@ MdxIndex::Change MdxIndex::refresh(bool force) {
         return Change::None;
     }
     bool renamed = false;
-    if (lockCount_ == 0 && (stamp.links == 0 || stamp.changedNs != seen_.changedNs)) {
+    if (lockCount_ == 0 &&
+        (stamp.links == 0 || stamp.changedNs != seen_.changedNs || !stamp.followsWrites)) {
         renamed = store_->reopenIfRenamed();  // a lock held would stay on the old file
         if (renamed) {
             ++replacements_;

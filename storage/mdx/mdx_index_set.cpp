@@ -273,6 +273,9 @@ void MdxIndexSet::lockForWrite() {
         }
         DbfErrorContext context = fileContext(tableName_);
         context.detail = e.what();
+        if (!e.context().detail.empty()) {
+            context.detail += "; " + e.context().detail;  // who holds it, how long we waited
+        }
         throw DbfError(DbfErrorKind::LockConflict,
                        formatMessage(kCouldNotLockIndexes, {tableName_}), context);
     }
@@ -374,6 +377,33 @@ void MdxIndexSet::commitRebuild() {
         if (wasHome) {
             currentFile_ = files_[slot].get();
             current_ = currentFile_->tagByName(currentName_);
+        }
+    }
+}
+
+void MdxIndexSet::checkRebuildReplaceable() {
+    for (std::size_t slot = 0; slot < files_.size() && slot < prepared_.size(); ++slot) {
+        const std::string& target = prepared_[slot].target;
+        if (platform::renameReplacesOpenFiles(target)) {
+            continue;
+        }
+        // Our own open would refuse the rename too: the file is closed for the try.
+        const bool wasHome = files_[slot].get() == currentFile_;
+        MdxOpenOptions options = files_[slot]->options();
+        options.createIfMissing = false;
+        files_[slot]->close();
+        files_[slot].reset();
+        const bool replaceable = platform::mayReplaceNow(target);
+        reopenAfterFailedReplace(slot, target, options);
+        if (wasHome) {
+            currentFile_ = slot < files_.size() ? files_[slot].get() : nullptr;
+            current_ = currentFile_ ? currentFile_->tagByName(currentName_) : nullptr;
+        }
+        if (!replaceable) {
+            DbfErrorContext context = fileContext(target);
+            context.detail = "held open by another program";
+            throw DbfError(DbfErrorKind::Io, formatMessage("Error on Rename of file %s", {target}),
+                           std::move(context));
         }
     }
 }

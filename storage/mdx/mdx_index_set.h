@@ -87,6 +87,7 @@ class MdxIndexSet final : public DbfIndexSet {
     void recordReplaced(std::uint32_t recordNumber, const char* before, const char* after) override;
     void prepareRebuild(const DbfRecordScan& scan, const std::string& workStem) override;
     void commitRebuild() override;
+    void checkRebuildReplaceable() override;
     void abandonRebuild() noexcept override;
     // Rebuilds every open file in place (MdxIndex::rebuild).
     void rebuild(const DbfRecordScan& scan);

@@ -12,13 +12,14 @@ namespace storage {
 
 // What went wrong, so that the layer above can react without parsing the message.
 enum class DbfErrorKind {
-    Corrupt,       // a file's bytes cannot be right (header, descriptor, index page ...)
-    Io,            // the operating system refused a read, write, flush, rename ...
-    NotFound,      // a file, field or tag that must exist does not
-    LockConflict,  // another process holds a lock or an incompatible open
-    Access,        // the operating system refuses this user the file (permissions)
-    Argument,      // a value handed to the engine is not acceptable (field value, tag name ...)
-    State,         // the operation is not allowed in the object's current state
+    Corrupt,         // a file's bytes cannot be right (header, descriptor, index page ...)
+    Io,              // the operating system refused a read, write, flush, rename ...
+    NotFound,        // a file, field or tag that must exist does not
+    LockConflict,    // another process holds a lock or an incompatible open
+    Access,          // the operating system refuses this user the file (permissions)
+    Argument,        // a value handed to the engine is not acceptable (field value, tag name ...)
+    State,           // the operation is not allowed in the object's current state
+    LocksNotShared,  // writing refused: the folder's byte-range locks stay on this machine
 };
 
 // Where it went wrong. Zero / empty means "not known" or "not applicable".

@@ -55,15 +55,19 @@ struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;  // since the epoch
     std::int64_t changedNs = 0;
+    // Whether the file system moves the stamp at once for every write of every process (a
+    // disk of this machine; see file_system.h). On a share it may lag behind for seconds.
+    bool followsWrites = true;
 
     bool operator==(const FileStamp&) const = default;
     bool sameFile(const FileStamp& other) const {
         return device == other.device && inode == other.inode;
     }
-    // Whether the modification time is too close to now to tell two writes apart: file
-    // systems keep the time of a write in steps (a clock tick here, two seconds on some
-    // network shares), so a second write in the same step leaves the stamp as it was.
-    bool recent() const;
+    // Whether the next write may leave the stamp as it is: on a file system whose stamps lag
+    // (followsWrites false) always; elsewhere when the modification time is too close to now
+    // to tell two writes apart (file systems keep the time of a write in steps, a clock tick
+    // here, two seconds on some), so that a second write in the same step changes nothing.
+    bool mayMissNextWrite() const;
 };
 
 class OsFile {
@@ -101,10 +105,17 @@ class OsFile {
     // where a lost write must not go unnoticed).
     void closeChecked();
 
-    // "Error getting FileSize for file %s".
+    // "Error getting FileSize for file %s". On a file system whose attributes may be cached
+    // (a share), the size the system tells is checked by reading at its end: the bytes that
+    // reads find are what counts, so another workstation's append is never missed.
     std::uint64_t size() const;
-    // One fstat of the open file ("Error getting FileSize for file %s").
+    // One fstat of the open file ("Error getting FileSize for file %s"); its size measured
+    // as size() measures it.
     FileStamp stamp() const;
+    // What the file system of this open file promises (file_system.h): stamps that move with
+    // every write, mappings that see other processes' writes.
+    bool stampsFollowWrites() const { return stampsFollowWrites_; }
+    bool mappingsCoherent() const { return mappingsCoherent_; }
     // Reads up to `length` bytes at `offset`; fewer only at the end of the file. Returns
     // the count read. "Error on Read of file %s".
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t length) const;
@@ -128,26 +139,46 @@ class OsFile {
   private:
     friend class FileMapping;  // maps the descriptor
 
-    OsFile(std::intptr_t fd, std::string path, bool readWrite)
-        : fd_(fd), path_(std::move(path)), readWrite_(readWrite) {}
+    OsFile(std::intptr_t fd, std::string path, bool readWrite);
+    // The size the system told, checked by reads at the end where attributes may lag.
+    std::uint64_t measuredSize(std::uint64_t told) const;
 
     // The descriptor (POSIX) or the HANDLE (Windows); -1 when closed on both.
     std::intptr_t fd_ = -1;
     std::string path_;
     bool readWrite_ = false;
+    bool stampsFollowWrites_ = true;
+    bool mappingsCoherent_ = true;
 };
 
 // The stamp of the file that `path` names now (found whatever the letter case); nothing
 // when there is none. Compared with an open file's stamp (sameFile) it tells whether the
 // name was given to another file since the open one was opened.
 std::optional<FileStamp> stampOfPath(const std::string& path);
+// As stampOfPath, for a comparison of identities alone (sameFile): the file system is not
+// asked what it promises (followsWrites stays true), which saves a round trip on a share.
+std::optional<FileStamp> identityOfPath(const std::string& path);
 
-// Renames `from` to `to`, replacing `to` atomically when it exists: at every moment
-// `to` names either the old file or the new one. "Error on Rename of file %s" (from).
+// Renames `from` to `to`, replacing `to` when it exists: on a local disk atomically (at
+// every moment `to` names either the old file or the new one); on a share whose client
+// does not replace atomically, by moving the old file aside first (asideName), so that a
+// failed rename leaves the old file under its name. "Error on Rename of file %s" (from, or
+// `to` when the old file could not be moved aside: another workstation holds it open).
 void renameFile(const std::string& from, const std::string& to);
-// Whether renameFile may replace a file that is open (this process's opens included): true
-// on POSIX systems (the open keeps the old file), false on Windows.
-bool renameReplacesOpenFiles();
+// Whether renameFile may replace the file `path` while it is open (this process's opens
+// included): true on the local disks of POSIX systems and on NFS (the open keeps the old
+// file); false on Windows and on SMB shares, which refuse to rename over an open file.
+bool renameReplacesOpenFiles(const std::string& path);
+// Whether renameFile could replace `path` now: where renames over open files work, or no
+// file is there, true at once; elsewhere the file is moved aside and back, which fails
+// while another program holds it open (then false, the file as it was).
+bool mayReplaceNow(const std::string& path);
+// The name a file replaced on a share is moved to while the new one takes its name:
+// "~NAME" in the same folder.
+std::string asideName(const std::string& path);
+// When no file is named `path` and one was moved aside for it by a replace that never
+// finished, gives it its name back; true when it did.
+bool putBackAside(const std::string& path);
 // Deletes a file; a missing file is not an error. "Error writing to %s" on refusal.
 void removeFile(const std::string& path);
 

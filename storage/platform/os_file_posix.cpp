@@ -9,12 +9,17 @@
 #include <climits>
 
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_path.h"
+#include "storage/platform/file_system.h"
 #include "storage/platform/platform_errors.h"
 
 namespace storage::platform {
 
 OsFile OsFile::openExisting(const std::string& path, bool readWrite) {
-    const auto found = findExisting(path);
+    auto found = findExisting(path);
+    if (!found && putBackAside(path)) {
+        found = findExisting(path);  // a replace on a share was cut short (see renameFile)
+    }
     if (!found) {
         raiseOsError(OsOperation::Open, kFileNotFound, path, ENOENT);
     }
@@ -86,7 +91,7 @@ std::uint64_t OsFile::size() const {
     if (::fstat(fd_, &st) != 0) {
         raiseOsError(OsOperation::Size, kSizeFailed, path_, errno);
     }
-    return static_cast<std::uint64_t>(st.st_size);
+    return measuredSize(static_cast<std::uint64_t>(st.st_size));
 }
 
 namespace {
@@ -111,10 +116,13 @@ FileStamp OsFile::stamp() const {
     if (::fstat(fd_, &st) != 0) {
         raiseOsError(OsOperation::Size, kSizeFailed, path_, errno);
     }
-    return stampOf(st);
+    FileStamp stamp = stampOf(st);
+    stamp.followsWrites = stampsFollowWrites_;
+    stamp.size = measuredSize(stamp.size);
+    return stamp;
 }
 
-std::optional<FileStamp> stampOfPath(const std::string& path) {
+std::optional<FileStamp> identityOfPath(const std::string& path) {
     const auto found = findExisting(path);
     if (!found) {
         return std::nullopt;
@@ -124,6 +132,21 @@ std::optional<FileStamp> stampOfPath(const std::string& path) {
         return std::nullopt;
     }
     return stampOf(st);
+}
+
+std::optional<FileStamp> stampOfPath(const std::string& path) {
+    const auto found = findExisting(path);
+    if (!found) {
+        return std::nullopt;
+    }
+    const std::string real = osPath(*found);
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    FileStamp stamp = stampOf(st);
+    stamp.followsWrites = stampsFollowWritesAt(real);
+    return stamp;
 }
 
 std::size_t OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t length) const {
@@ -225,16 +248,64 @@ bool OsFile::tryClaimOpenMode(OpenShare share) {
     return tryLock(kOpenModeByte, 1, share == OpenShare::Shared ? LockKind::Read : LockKind::Write);
 }
 
-bool renameReplacesOpenFiles() {
+bool renameReplacesOpenFiles(const std::string& path) {
+    return fileSystemOf(path).replacesOpenFiles;
+}
+
+namespace {
+
+bool renamed(const std::string& from, const std::string& to) {
+    return ::rename(osPath(from).c_str(), osPath(to).c_str()) == 0;
+}
+
+}  // namespace
+
+// On a local disk rename(2) replaces the target atomically. A share may not: the
+// user-space SMB client removes the target first and then renames, so a rename that
+// fails half-way leaves no file at all under the name. There the old file is first moved
+// aside ("~NAME", which fails while another workstation holds it open and then changes
+// nothing), the new one takes the name, and the old one goes; a rename that fails puts
+// the old file back. A process killed in between leaves the old file aside, and the next
+// open of the name puts it back (OsFile::openExisting).
+void renameFile(const std::string& from, const std::string& to) {
+    const auto existing = findExisting(to);
+    if (!existing || fileSystemOf(to).replacesOpenFiles) {
+        if (!renamed(from, existing ? *existing : to)) {
+            raiseOsError(OsOperation::Rename, kRenameFailed, from, errno);
+        }
+        return;
+    }
+    const std::string aside = asideName(*existing);
+    if (!renamed(*existing, aside)) {
+        raiseOsError(OsOperation::Rename, kRenameFailed, to, errno);
+    }
+    if (!renamed(from, *existing)) {
+        const int error = errno;
+        renamed(aside, *existing);  // the old file as it was
+        raiseOsError(OsOperation::Rename, kRenameFailed, from, error);
+    }
+    ::unlink(osPath(aside).c_str());
+}
+
+bool mayReplaceNow(const std::string& path) {
+    const auto existing = findExisting(path);
+    if (!existing || fileSystemOf(path).replacesOpenFiles) {
+        return true;
+    }
+    const std::string aside = asideName(*existing);
+    if (!renamed(*existing, aside)) {
+        return false;
+    }
+    renamed(aside, *existing);  // (failing, the next open puts it back)
     return true;
 }
 
-void renameFile(const std::string& from, const std::string& to) {
-    const std::string source = osPath(from);
-    const std::string target = osPath(to);
-    if (::rename(source.c_str(), target.c_str()) != 0) {
-        raiseOsError(OsOperation::Rename, kRenameFailed, from, errno);
+bool putBackAside(const std::string& path) {
+    if (exists(path)) {
+        return false;
     }
+    const auto aside = findExisting(asideName(path));
+    return aside && renamed(*aside, folderOf(*aside) + fileNameOf(path));
 }
 
 void copyOwnerAndMode(const std::string& from, const std::string& to) noexcept {

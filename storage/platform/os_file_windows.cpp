@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_system.h"
 #include "storage/platform/windows_api.h"
 
 // The Windows side of OsFile. What differs from the POSIX side, and why:
@@ -83,9 +84,13 @@ bool stampOfHandle(HANDLE handle, FileStamp& stamp) {
 }  // namespace
 
 OsFile OsFile::openExisting(const std::string& path, bool readWrite) {
-    const HANDLE handle = openHandle(path, readWrite, kSharedAccess, OPEN_EXISTING);
+    HANDLE handle = openHandle(path, readWrite, kSharedAccess, OPEN_EXISTING);
+    DWORD error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    if (error == ERROR_FILE_NOT_FOUND && putBackAside(path)) {
+        handle = openHandle(path, readWrite, kSharedAccess, OPEN_EXISTING);
+        error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    }
     if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
         raiseWindowsError(OsOperation::Open,
                           error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                               ? kFileNotFound
@@ -139,7 +144,7 @@ std::uint64_t OsFile::size() const {
     if (!::GetFileSizeEx(handleOf(fd_), &size)) {
         raiseWindowsError(OsOperation::Size, kSizeFailed, path_, ::GetLastError());
     }
-    return static_cast<std::uint64_t>(size.QuadPart);
+    return measuredSize(static_cast<std::uint64_t>(size.QuadPart));
 }
 
 FileStamp OsFile::stamp() const {
@@ -147,10 +152,12 @@ FileStamp OsFile::stamp() const {
     if (!stampOfHandle(handleOf(fd_), stamp)) {
         raiseWindowsError(OsOperation::Size, kSizeFailed, path_, ::GetLastError());
     }
+    stamp.followsWrites = stampsFollowWrites_;
+    stamp.size = measuredSize(stamp.size);
     return stamp;
 }
 
-std::optional<FileStamp> stampOfPath(const std::string& path) {
+std::optional<FileStamp> identityOfPath(const std::string& path) {
     // Opening for no access at all neither needs nor disturbs any share mode.
     const HANDLE handle = ::CreateFileW(widePath(path).c_str(), 0, kSharedAccess, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -159,11 +166,16 @@ std::optional<FileStamp> stampOfPath(const std::string& path) {
     }
     FileStamp stamp;
     const bool known = stampOfHandle(handle, stamp);
+    stamp.followsWrites = promisesOf(fdOf(handle)).stampsFollowWrites;
     ::CloseHandle(handle);
     if (!known) {
         return std::nullopt;
     }
     return stamp;
+}
+
+std::optional<FileStamp> stampOfPath(const std::string& path) {
+    return identityOfPath(path);  // which already asks what the volume promises
 }
 
 std::size_t OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t length) const {
@@ -260,8 +272,27 @@ bool OsFile::tryClaimOpenMode(OpenShare share) {
     return handle != INVALID_HANDLE_VALUE;
 }
 
-bool renameReplacesOpenFiles() {
+bool renameReplacesOpenFiles(const std::string&) {
     return false;
+}
+
+bool mayReplaceNow(const std::string& path) {
+    const std::wstring name = widePath(path);
+    const std::wstring aside = widePath(asideName(path));
+    if (::GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
+    if (!::MoveFileExW(name.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return false;
+    }
+    ::MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
+    return true;
+}
+
+bool putBackAside(const std::string& path) {
+    // a Linux workstation's replace of the file, cut short (see os_file_posix.cpp)
+    return ::MoveFileExW(widePath(asideName(path)).c_str(), widePath(path).c_str(),
+                         MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 void renameFile(const std::string& from, const std::string& to) {

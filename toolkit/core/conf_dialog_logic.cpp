@@ -5,6 +5,7 @@
 #include "storage/platform/file_names.h"
 #include "toolkit/core/conf_offices.h"
 #include "toolkit/core/cp1251.h"
+#include "toolkit/core/folder_locks.h"
 #include "toolkit/core/folders.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
@@ -110,8 +111,12 @@ bool ConfDialogLogic::save(const std::string& folderText, int administration, in
 }
 
 bool ConfDialogLogic::rebuildIndex() {
+    const std::string& folder = settings_.values->directoriesFolder;
+    if (!mayWriteTables(folder, cp1251("переиндексация"))) {
+        return false;
+    }
     BusyCursor busy;
-    return program_.rebuildIndex(settings_.values->directoriesFolder);
+    return program_.rebuildIndex(folder);
 }
 
 }  // namespace toolkit

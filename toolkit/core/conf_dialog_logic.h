@@ -72,7 +72,8 @@ class ConfDialogLogic {
     bool save(const std::string& folderText, int administration, int division,
               const std::string& employee);
 
-    // "Переиндексация" under the busy cursor; false when it failed.
+    // "Переиндексация" under the busy cursor; false when it failed, or when it was refused
+    // because the folder's locks do not reach the file server (folder_locks.h).
     bool rebuildIndex();
 
     const ConfView& view() const { return view_; }

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "storage/platform/file_names.h"
 #include "storage/platform/platform_errors.h"
@@ -18,6 +20,7 @@ constexpr int kNameTries = 100;
 constexpr int kClaimTries = 200;  // another import's check holds the byte for a moment only
 constexpr std::chrono::milliseconds kClaimPause{5};
 constexpr char kOwnerFile[] = "import.lck";
+constexpr char kKeptIndex[] = "replaced.mdx";  // the index a move in place replaces
 constexpr char kClaimed = '1';
 
 std::string randomSuffix(std::mt19937& random) {
@@ -92,14 +95,60 @@ void ImportWorkFolder::claim() {
 }
 
 ImportWorkFolder::~ImportWorkFolder() {
-    removeFolder(path_);  // the lock is held until the folder is gone
+    // Everything but the owner file goes while the claim holds; then the claim, then the
+    // rest (a share may keep a file that is open from going). A process that dies in
+    // between leaves a claimed byte without its lock: the next import removes the folder.
+    std::error_code error;
+    std::vector<std::filesystem::path> work;
+    for (std::filesystem::directory_iterator entries(storage::platform::osPath(path_), error);
+         !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        if (entries->path().filename() != kOwnerFile) {
+            work.push_back(entries->path());
+        }
+    }
+    for (const std::filesystem::path& entry : work) {
+        std::filesystem::remove_all(entry, error);
+    }
     owner_.close();
+    removeFolder(path_);
 }
 
 void ImportWorkFolder::moveInPlace(const std::string& tableName) const {
+    namespace fs = storage::platform;
     const std::string table = directoriesFolder_ + tableName;
-    storage::platform::renameFile(indexFileName(path_ + tableName), indexFileName(table));
-    storage::platform::renameFile(path_ + tableName, table);
+    const std::string newTable = path_ + tableName;
+    const std::string newIndex = indexFileName(newTable);
+    // the index there before, of whatever letter case: the new one takes its name
+    const std::optional<std::string> oldIndex = fs::findExisting(indexFileName(table));
+    const std::string index = oldIndex ? *oldIndex : indexFileName(table);
+    const std::string keptIndex = path_ + kKeptIndex;
+    if (oldIndex) {
+        fs::renameFile(*oldIndex, keptIndex);  // refused: nothing has changed
+    }
+    try {
+        fs::renameFile(newIndex, index);
+        fs::renameFile(newTable, table);
+    } catch (const storage::DbfError&) {
+        // the folder as it was: the new index out (when it got in), the old one back
+        try {
+            if (fs::exists(index) && !fs::exists(newIndex)) {
+                fs::renameFile(index, newIndex);
+            }
+            if (oldIndex) {
+                fs::renameFile(keptIndex, *oldIndex);
+            }
+        } catch (const storage::DbfError&) {
+            // a table whose index could not come back gets it built at the next start
+        }
+        throw;
+    }
+    if (oldIndex) {
+        try {
+            fs::removeFile(keptIndex);
+        } catch (const storage::DbfError&) {
+            // it goes with the work folder
+        }
+    }
 }
 
 void removeAbandonedWorkFolders(const std::string& directoriesFolder, const std::string& prefix) {

@@ -13,11 +13,16 @@
 //
 //   STATE                        DIRECTORIES FOLDER HOLDS          A START SEES
 //   building                     the work folder                   no T: import again
+//   old index kept               the work folder (with the index   no T: import again
+//                                found there before, if any)
 //   index moved                  the work folder, T's index        no T: import again
 //   table moved (the commit)     T, its index                      the directory
 //   done                         T, its index                      the directory
 //
-// The table is the last file to arrive, so T is never seen half-built.
+// The table is the last file to arrive, so T is never seen half-built. A move that fails
+// (on a share a rename over a file another workstation holds open is refused) takes the
+// new index out again and puts the old one back under its name before the error is raised:
+// the folder holds what it held before, never a table with an index that is not its own.
 //
 // An import that dies (killed, power cut) leaves its work folder behind. Each work folder
 // holds the file "import.lck": the import that owns the folder write-locks its first byte
@@ -41,9 +46,11 @@ class ImportWorkFolder {
     // The folder with a trailing separator (Windows-1251).
     const std::string& path() const { return path_; }
 
-    // Moves the table `tableName` and its production index from this folder into the
-    // directories folder: the index first (replacing atomically one of any letter case
-    // there), the table last.
+    // Moves the table `tableName` and its production index, both closed, from this folder
+    // into the directories folder: the index first (taking the name of one of any letter
+    // case there, which is kept in this folder until the table is in place), the table
+    // last. A refused rename raises the engine's error with the directories folder as it
+    // was.
     void moveInPlace(const std::string& tableName) const;
 
   private:

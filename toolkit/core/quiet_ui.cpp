@@ -44,4 +44,8 @@ void QuietUi::endProgress() {
     previous_->endProgress();
 }
 
+bool QuietUi::showWaiting(const std::string& text) {
+    return previous_->showWaiting(text);
+}
+
 }  // namespace toolkit

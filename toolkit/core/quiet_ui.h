@@ -8,7 +8,8 @@ namespace toolkit {
 
 // Work the user did not ask for (a list read again because another program changed its
 // table) shows no box: while the guard lives, messages are counted instead of shown and
-// questions are answered No; the busy cursor and progress go to the services installed before.
+// questions are answered No; the busy cursor, progress and the wait for another workstation's
+// lock go to the services installed before (a window that waits shows why).
 class QuietUi : public UiServices {
   public:
     QuietUi();
@@ -27,6 +28,7 @@ class QuietUi : public UiServices {
     void endBusy() override;
     void showProgress(const std::string& stage, int percent) override;
     void endProgress() override;
+    bool showWaiting(const std::string& text) override;
 
   private:
     UiServices* previous_;

@@ -25,6 +25,7 @@ void RecordingUi::clear() {
     messages_.clear();
     fileRequests_.clear();
     progress_.clear();
+    waits_.clear();
     busyCount_ = 0;
 }
 
@@ -75,6 +76,12 @@ void RecordingUi::endBusy() {
 
 void RecordingUi::showProgress(const std::string& stage, int percent) {
     progress_.push_back({stage, percent});
+}
+
+bool RecordingUi::showWaiting(const std::string& text) {
+    const std::size_t call = waits_.size();
+    waits_.push_back(text);
+    return !waitingAnswer_ || waitingAnswer_(call, text);
 }
 
 }  // namespace toolkit

@@ -35,6 +35,9 @@ struct ProgressReport {
 class RecordingUi : public UiServices {
   public:
     using FailureHandler = std::function<void(const std::string& utf8Message)>;
+    // The answer to the `call`-th report of a wait (counted from 0, since the start or clear()):
+    // false stops the waiting. It may also change what is waited for (release a lock).
+    using WaitingAnswer = std::function<bool(std::size_t call, const std::string& text)>;
 
     RecordingUi();
     explicit RecordingUi(FailureHandler onFailure);
@@ -43,10 +46,13 @@ class RecordingUi : public UiServices {
     void answerConfirmation(bool yes) { confirmations_.push_back(yes); }
     void answerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
     std::size_t unusedAnswers() const { return confirmations_.size() + files_.size(); }
+    // Without an answer set, every wait goes on.
+    void answerWaiting(WaitingAnswer answer) { waitingAnswer_ = std::move(answer); }
 
     const std::vector<RecordedMessage>& messages() const { return messages_; }
     const std::vector<FileRequest>& fileRequests() const { return fileRequests_; }
     const std::vector<ProgressReport>& progress() const { return progress_; }
+    const std::vector<std::string>& waits() const { return waits_; }  // the texts, in order
     int busyDepth() const { return busyDepth_; }
     int busyCount() const { return busyCount_; }  // how many times the busy cursor came on
     void clear();
@@ -59,9 +65,12 @@ class RecordingUi : public UiServices {
     void endBusy() override;
     void showProgress(const std::string& stage, int percent) override;
     void endProgress() override {}
+    bool showWaiting(const std::string& text) override;
 
   private:
     FailureHandler onFailure_;
+    WaitingAnswer waitingAnswer_;
+    std::vector<std::string> waits_;
     std::deque<bool> confirmations_;
     std::deque<std::optional<std::string>> files_;
     std::vector<RecordedMessage> messages_;

@@ -4,6 +4,7 @@
 #include "storage/platform/file_names.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/show_info.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_names.h"
 #include "toolkit/core/table_slots.h"
 
@@ -22,10 +23,15 @@ bool ExclusiveTable::open(const std::string& tablePath, const std::string& tag,
     table_ = dataSetFor(tablePath, true);
     try {
         table_->Open();
-    } catch (const storage::DbfError&) {
+    } catch (const storage::DbfError& error) {
         table_.reset();
-        ShowInfo(cp1251("DB03 Ошибка открытия файла ") + std::to_string(currentSlot()) + ":" +
-                 tablePath + "(" + tagList + ")");
+        std::string text = cp1251("DB03 Ошибка открытия файла ") + std::to_string(currentSlot()) +
+                           ":" + tablePath + "(" + tagList + ")";
+        if (error.kind() == storage::DbfErrorKind::LocksNotShared) {
+            // waiting will not help: the folder's mount has to change
+            text += "\r\n" + engineErrorText(error);
+        }
+        ShowInfo(text);
         return false;
     }
     const std::string indexPath = indexFileName(tablePath);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_work_files.h"
 #include "storage/mdx/mdx_index_set.h"
 #include "storage/mdx/mdx_production_index.h"
@@ -54,8 +55,28 @@ class WorkFiles {
         if (fs::exists(indexPath)) {
             fs::copyOwnerAndMode(indexPath, index_);
         }
-        storage::mdx::markProductionIndex(table.handler());
-        fs::renameFile(index_, indexPath);
+        storage::DbfHandler& handler = table.handler();
+        const bool marked = storage::mdx::marksProductionIndex(handler);
+        storage::mdx::markProductionIndex(handler);
+        if (!fs::renameReplacesOpenFiles(indexPath)) {
+            // Windows and SMB shares rename no file that is open, the new one included. The
+            // table has no index file open (CreateTag closed them), and Q is given up just
+            // before its rename: a tidying open of the table in between is kept out by the
+            // table's exclusive open, and one of another table leaves Q alone.
+            claim.close();
+        }
+        try {
+            fs::renameFile(index_, indexPath);
+        } catch (const storage::DbfError&) {
+            // I is as it was (renameFile puts a file it moved aside back); a table that had
+            // no index does not claim one now
+            if (!marked) {
+                handler.setTableFlags(handler.tableFlags() &
+                                      static_cast<std::uint8_t>(~storage::kDbfFlagProductionIndex));
+                handler.rewriteHeader();
+            }
+            throw;
+        }
         claim.close();
     }
 

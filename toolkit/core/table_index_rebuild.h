@@ -13,12 +13,18 @@
 //   R0  P = "_pk<stamp>.dbf" created empty and claimed: the mark of work in progress.
 //   R1  Q = "_pk<stamp>.mdx" written tag by tag (its header names the table).
 //   R2  Q claimed, P removed: Q alone means a complete index waiting for its rename.
-//   R3  the table's header marked as having a production index; rename(Q -> I).
+//   R3  the table's header marked as having a production index; rename(Q -> I). Where the
+//       system renames no file that is open (Windows, SMB shares), Q's claim is given up
+//       just before the rename; I is not open here then (building a tag closes the table's
+//       index files).
 //
 // Killed in R0-R1: P is unclaimed, and the next open of a table in the folder removes P
 // and Q; I is untouched. Killed in R2-R3: Q is complete and unclaimed, and the next open
 // of the table renames it over I (the step not taken). The table is held exclusively
-// throughout, so no record is written that Q would miss.
+// throughout, so no record is written that Q would miss. A rename refused in R3 (another
+// workstation holds I open, on a share) leaves I as it was (renameFile puts back a file it
+// moved aside), takes the mark back from a table that had no index, removes Q and P and
+// raises the error.
 namespace toolkit {
 
 struct TagDefinition {

@@ -86,15 +86,20 @@ void replaceWithTags(storage::DbfDataSet& table, const std::string& tablePath,
 }
 
 // Mode 2. The tags are rebuilt aside while the table stays exclusively ours, so the old
-// index serves until the new one replaces it.
+// index serves until the new one replaces it. Each tag keeps its whole definition (unique or
+// not, direction, filter): a tag that holds every record of a repeated key (partybook's INN
+// tag) must not lose all but one of them to a repair.
 bool rebuildTags(const std::string& tablePath) {
     ExclusiveTable exclusive;
     if (!exclusive.open(tablePath, "", "")) {
         return false;
     }
-    const std::string tagList = exclusive.tagList();
-    if (!tagList.empty()) {
-        replaceWithTags(exclusive.table(), tablePath, tagList);
+    const std::vector<TagDefinition> tags = openTagDefinitions(exclusive.table());
+    if (!tags.empty()) {
+        replaceProductionIndex(exclusive.table(), tablePath, tags, [](const TagDefinition& tag) {
+            ShowInfo(cp1251("DB07 Неверное индексное выражение: ") + tag.expression);
+            return true;
+        });
         exclusive.close();
         return true;
     }

@@ -15,10 +15,18 @@
 //   S2  J = "switch" + tag list. From here N is known to be complete.
 //   S3  I renamed to BI (when the table has tags).
 //   S4  T renamed to BT (T still held open by us: nobody can open the old table between
-//       the copy and the switch and add a row the copy lacks).
+//       the copy and the switch and add a row the copy lacks). Where the system renames no
+//       file that is open, nor over one (Windows, SMB shares), T and I are closed just
+//       before S3 instead: for that moment another program could open the old table, and
+//       its open then makes the rename of S3 or S4 fail, which rolls back with T unchanged.
 //   S5  N renamed to T. T is the new table with every row; BT the old one.
 //   S6  tags built on T under their names and expressions (I is new).
 //   S7  J removed. Done; BT and BI stay.
+//
+// No rename of S3-S5 takes the name of a file that exists (BT and BI are absent by S0, T
+// is gone before S5; the journal's side file replaces J, which nobody holds open), N is
+// closed after its check, and the index of S6 is built as every rebuilt index
+// (table_index_rebuild.h), with no I in its way.
 //
 // A failure or a kill leaves every row readable under T or BT:
 //   in S0-S1   T and I are untouched; the failure removes N and J. A later run finding
@@ -322,6 +330,9 @@ bool restructureTable(const std::string& tablePath, const std::string& fieldList
     }
 
     try {  // S2 -> S5
+        if (!fs::renameReplacesOpenFiles(files.table)) {
+            source.close();  // see S4
+        }
         if (!tagList.empty() && fs::exists(files.index)) {
             step(RestructureStep::MoveIndex);
             fs::renameFile(files.index, files.backupIndex);

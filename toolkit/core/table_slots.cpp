@@ -10,6 +10,7 @@
 #include "storage/platform/os_file.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/decimal_separator.h"
+#include "toolkit/core/folder_locks.h"
 #include "toolkit/core/show_info.h"
 #include "toolkit/core/table_names.h"
 #include "toolkit/core/text_helpers.h"
@@ -130,6 +131,9 @@ bool OpenTable(const std::string& path, const std::string& tag) {
         table.SetDatabaseName(folderOf(tablePath));
         table.SetTableName(fileNameOf(tablePath));
         table.SetExclusive(false);
+        // where the folder's locks stay on this machine, the tables are only read
+        // (folder_locks.h): the engine would refuse to open them for writing
+        table.SetReadOnly(!writesAllowedAt(tablePath));
         table.Open();
     } catch (const storage::DbfError& error) {
         std::string text = cp1251("DB03 Ошибка открытия файла ") + std::to_string(n) + ":" +

@@ -23,6 +23,7 @@ class PlainUi : public UiServices {
     void endBusy() override {}
     void showProgress(const std::string&, int) override {}
     void endProgress() override {}
+    bool showWaiting(const std::string&) override { return true; }
 
   private:
     static void print(const char* prefix, const std::string& text) {

@@ -46,6 +46,13 @@ class UiServices {
     // `percent` runs from 0 to 100; endProgress hides the report.
     virtual void showProgress(const std::string& stage, int percent) = 0;
     virtual void endProgress() = 0;
+    // A wait for what another workstation or program holds (a lock of a shared table), called
+    // again and again while it lasts: `text` says what is waited for and for how long. The
+    // first call brings up a box that lets the user stop waiting; every call returns false
+    // once the user has asked to stop. The box goes by itself when the waiting is over (the Qt
+    // services: the first time the event loop runs outside this call, and before any other
+    // box comes up).
+    virtual bool showWaiting(const std::string& text) = 0;
 };
 
 // The process-wide current instance. Until one is installed, a plain implementation writes

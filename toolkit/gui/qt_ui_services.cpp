@@ -9,6 +9,7 @@
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/progress_box.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/gui/wait_box.h"
 
 namespace toolkit {
 
@@ -64,17 +65,20 @@ QtUiServices::QtUiServices(int progressDelayMs) : progressDelayMs_(progressDelay
 QtUiServices::~QtUiServices() = default;
 
 void QtUiServices::showInfo(const std::string& text) {
+    endWaiting();
     const ProgressHidden inFront;
     QWidget* owner = ownerOf(nullptr);
     QMessageBox::information(owner, titleFor(owner), toQString(text));
 }
 
 void QtUiServices::showError(const std::string& text) {
+    endWaiting();
     const ProgressHidden inFront;
     QMessageBox::critical(ownerOf(nullptr), toQString(cp1251("Ошибка")), toQString(text));
 }
 
 bool QtUiServices::confirm(const std::string& text) {
+    endWaiting();
     const ProgressHidden inFront;
     return QMessageBox::question(ownerOf(nullptr), toQString(cp1251("Подтверждение")),
                                  toQString(text), QMessageBox::Yes | QMessageBox::No,
@@ -82,6 +86,7 @@ bool QtUiServices::confirm(const std::string& text) {
 }
 
 std::optional<std::string> QtUiServices::chooseFile(const FileRequest& request) {
+    endWaiting();
     const ProgressHidden inFront;
     QFileDialog dialog(ownerOf(request.owner));
     dialog.setObjectName(QStringLiteral("chooseFileDialog"));
@@ -144,6 +149,20 @@ void QtUiServices::showProgress(const std::string& stage, int percent) {
 
 void QtUiServices::endProgress() {
     progress_.reset();
+}
+
+bool QtUiServices::showWaiting(const std::string& text) {
+    if (!waiting_) {
+        // no parent, as the progress box
+        waiting_ = std::make_unique<WaitBox>(titleFor(ownerOf(nullptr)));
+    }
+    return waiting_->report(toQString(text));
+}
+
+void QtUiServices::endWaiting() {
+    if (waiting_) {
+        waiting_->finish();
+    }
 }
 
 }  // namespace toolkit

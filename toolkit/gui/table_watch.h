@@ -19,7 +19,8 @@ struct WatchedList {
     // Whether the table's files changed since the list was read (tableChangedSince).
     std::function<bool()> changed;
     // Reads the list again as it was read last (same filters, same order), without a message
-    // box; false when it could not, the list then stays as it was.
+    // box; false when it could not, the list then stays as it was. A list read unchanged is
+    // best left in the view as it is (no reset of the model).
     std::function<bool()> reload;
     // The key of a listed row: what stays the same when the row's other values change.
     std::function<std::string(std::size_t row)> keyOfRow;
@@ -29,8 +30,11 @@ struct WatchedList {
 // renamed a new file over it, a pack replaced it, the index was rebuilt): about once a second,
 // when the window is activated, and when the window asks before it hands off a pick. The list
 // is then read again, the selected row stays selected by its key (else the nearest row is),
-// and the details follow the selection. Nothing is checked while a modal dialog is open or
-// the window is hidden; the next tick after that catches up.
+// and the details follow the selection. In a folder on a file server, whose stamps may miss
+// another workstation's change, the list is read again whenever it is kShareRereadAfter old
+// (table_files_stamp.h); a window whose list comes back unchanged leaves it as it is.
+// Nothing is checked while a modal dialog is open or the window is hidden; the next tick
+// after that catches up.
 class TableWatch : public QObject {
     Q_OBJECT
 

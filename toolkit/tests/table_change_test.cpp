@@ -57,6 +57,11 @@ TEST(TableFilesStamp, AStampTooRecentToTrustIsCheckedAgainOnceItHasAged) {
     const fs::path table = fs::path(temp.path()) / "T.DBF";
     put(table, "table");
     const TableFilesStamp before = stampOfTable(table.string());
+    ASSERT_TRUE(before.table);
+    if (!before.table->followsWrites) {
+        GTEST_SKIP() << "stamps here may lag whatever their age (Windows): the list is read "
+                        "again by its age instead, as on a share";
+    }
     ASSERT_TRUE(before.recent);
     EXPECT_FALSE(tableChangedSince(before)) << "nothing to tell yet";
     // a second write within the clock's step could leave the stamp as it was
@@ -65,6 +70,50 @@ TEST(TableFilesStamp, AStampTooRecentToTrustIsCheckedAgainOnceItHasAged) {
     }
     EXPECT_TRUE(tableChangedSince(before));
     EXPECT_FALSE(tableChangedSince(stampOfTable(table.string())));
+}
+
+TEST(TableFilesStamp, OnAShareTheListIsReadAgainOnceItIsOldEnoughWhateverTheStamps) {
+    using std::chrono::seconds;
+    const auto start = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+    // Stamps as a file system gives them: a disk of this machine, or a share, where another
+    // workstation's change in place may leave them as they were.
+    const auto stamps = [start](bool followsWrites, std::uint64_t size, seconds later) {
+        storage::platform::FileStamp file;
+        file.size = size;
+        file.modifiedNs = 1'000'000'000;
+        file.followsWrites = followsWrites;
+        TableFilesStamp stamp;
+        stamp.tablePath = "/srv/d/T.DBF";
+        stamp.table = file;
+        stamp.index = file;
+        stamp.recent = !followsWrites;  // a share's stamps never tell two writes apart
+        stamp.takenAt = start + later;
+        return stamp;
+    };
+    struct Case {
+        const char* name;
+        TableFilesStamp before;
+        TableFilesStamp now;
+        bool changed;
+    };
+    TableFilesStamp tableGone = stamps(false, 100, seconds(60));
+    tableGone.table.reset();
+    const Case cases[] = {
+        {"local disk, same stamps a minute later", stamps(true, 100, seconds(0)),
+         stamps(true, 100, seconds(60)), false},
+        {"local disk, a row appended", stamps(true, 100, seconds(0)), stamps(true, 140, seconds(1)),
+         true},
+        {"share, same stamps, not yet old enough", stamps(false, 100, seconds(0)),
+         stamps(false, 100, kShareRereadAfter - seconds(1)), false},
+        {"share, same stamps, old enough", stamps(false, 100, seconds(0)),
+         stamps(false, 100, kShareRereadAfter), true},
+        {"share, a row appended", stamps(false, 100, seconds(0)), stamps(false, 140, seconds(1)),
+         true},
+        {"share, the table missing for a moment", stamps(false, 100, seconds(0)), tableGone, false},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(filesChanged(each.before, each.now), each.changed) << each.name;
+    }
 }
 
 TEST(KeptSelection, SameKeyElseNearestListedRow) {

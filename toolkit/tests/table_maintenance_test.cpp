@@ -209,9 +209,15 @@ TEST_F(TableMaintenance, UniqueRebuildKeepsOneEntryPerCodeNonUniqueEveryInn) {
     EXPECT_EQ(inTagOrder(path, "IND", "KOD"), (std::vector<std::string>{"B", "A", "C", "A", "B"}));
     std::string unused;
     EXPECT_FALSE(MaintainTable(7, path, unused, "IND", "", true, false));
+    // a rebuild of every tag keeps each one as it was defined: none of the water users that
+    // share an INN drops out of the list
     EXPECT_TRUE(MaintainTable(2, path, unused, "", "", true, false));
-    EXPECT_TRUE(MaintainTable(7, path, unused, "IND", "", true, false)) << "rebuilt unique";
-    EXPECT_EQ(inTagOrder(path, "IND", "INN"), (std::vector<std::string>{"111", "222", "333"}));
+    EXPECT_FALSE(MaintainTable(7, path, unused, "IND", "", true, false)) << "still not unique";
+    EXPECT_EQ(inTagOrder(path, "IND", "KOD"), (std::vector<std::string>{"B", "A", "C", "A", "B"}));
+    BuildTag(path, "IND", "KOD", 0);
+    EXPECT_TRUE(MaintainTable(2, path, unused, "", "", true, false));
+    EXPECT_TRUE(MaintainTable(7, path, unused, "IND", "", true, false)) << "still unique";
+    EXPECT_EQ(inTagOrder(path, "IND", "INN"), (std::vector<std::string>{"222", "111", "111"}));
 }
 
 TEST_F(TableMaintenance, ZapAndPackAskUnlessSilent) {

@@ -8,11 +8,11 @@
 
 namespace toolkit::test_support {
 
-// Runs this test program again, in a process of its own, for the one (disabled) test `name`
-// ("Suite.DISABLED_Test"), with the environment variable `variable` set to `value`: another
-// workstation doing its part on the same files. The process's exit status (-1 when killed).
-inline int runThisTestAgain(const std::string& name, const char* variable,
-                            const std::string& value) {
+// Starts this test program again, in a process of its own, for the one (disabled) test
+// `name` ("Suite.DISABLED_Test"), with the environment variable `variable` set to `value`:
+// another workstation doing its part on the same files. Returns the process's id.
+inline pid_t startThisTestAgain(const std::string& name, const char* variable,
+                                const std::string& value) {
     const std::string filter = "--gtest_filter=" + name;
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -21,9 +21,20 @@ inline int runThisTestAgain(const std::string& name, const char* variable,
         ::execv("/proc/self/exe", const_cast<char* const*>(argv));
         ::_exit(127);
     }
+    return pid;
+}
+
+// The exit status of a process startThisTestAgain started (-1 when killed).
+inline int waitForThisTest(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// startThisTestAgain, waiting for the process to end: its exit status.
+inline int runThisTestAgain(const std::string& name, const char* variable,
+                            const std::string& value) {
+    return waitForThisTest(startThisTestAgain(name, variable, value));
 }
 
 }  // namespace toolkit::test_support

@@ -2,6 +2,7 @@
 
 #include "toolkit/core/decimal_separator.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/lock_wait.h"
 #include "waterbook/core/water_body_table.h"
 
 namespace waterbook {
@@ -32,6 +33,7 @@ void runSettingsSteps(MainWindowState& state) {
     state.workingDirectory = toolkit::workingDirectory();
     state.settingsFile.emplace(openSettingsFile(state.workingDirectory));
     state.settings = readSettings(*state.settingsFile, state.workingDirectory);
+    toolkit::installLockWait(*state.settingsFile);
     state.centralServer = centralServerOfInstallation();
     toolkit::setDecimalSeparator('.');
     state.lists.clear();

@@ -8,7 +8,8 @@
 // The first part of the main window's start-up, which settles the folders and settings: the
 // working directory is the current directory without a trailing separator; "waterbook.ini"
 // is created there when missing and read (the shared keys of directory_settings.h, "0" for
-// no administration or division chosen); the central server is the installation's; the
+// no administration or division chosen); the wait for another workstation's lock takes the
+// file's patience (toolkit/core/lock_wait.h); the central server is the installation's; the
 // process-wide decimal separator becomes "."; the work lists are emptied. The part that
 // opens the tables follows (startup_tables.h).
 namespace waterbook {

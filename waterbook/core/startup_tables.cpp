@@ -8,6 +8,7 @@
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "toolkit/core/cp1251.h"
+#include "toolkit/core/folder_locks.h"
 #include "toolkit/core/show_info.h"
 #include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_maintenance.h"
@@ -74,7 +75,9 @@ TableStepsResult openTables(MainWindowState& state, const CommandLine& commandLi
                             const ImportProgress& progress) {
     const std::string& folder = state.settings.directoriesFolder;
     const std::string tablePath = folder + kTableFile;
-    if (!storage::platform::exists(folder + "svogvr.dbf")) {
+    // where the folder's locks stay on this machine the tables are only read (folder_locks.h)
+    const bool writable = toolkit::checkFolderLocks(folder);
+    if (writable && !storage::platform::exists(folder + "svogvr.dbf")) {
         // an upgrade of the field list killed between its renames left the rows under the
         // backup and work names: it is finished before anything else looks for the table
         toolkit::finishInterruptedRestructure(tablePath);
@@ -84,7 +87,10 @@ TableStepsResult openTables(MainWindowState& state, const CommandLine& commandLi
             toolkit::ShowInfo(toolkit::cp1251("Укажите в настройке путь к справочникам !!!"));
             return TableStepsResult::Stopped;
         }
-        if (!importTable(state, progress)) {
+        if (!toolkit::mayWriteTables(
+                folder, toolkit::cp1251("загрузка справочника SVOGVR.DBF из центральной базы "
+                                        "данных (NEW)")) ||
+            !importTable(state, progress)) {
             return TableStepsResult::Stopped;
         }
     }
@@ -96,9 +102,15 @@ TableStepsResult openTables(MainWindowState& state, const CommandLine& commandLi
         return TableStepsResult::Stopped;
     }
     if (!storage::platform::exists(folder + kIndexFile)) {
+        if (!toolkit::mayWriteTables(folder, toolkit::cp1251("построение индекса ") + kIndexFile)) {
+            return TableStepsResult::Stopped;  // the list is read in the index's order
+        }
         toolkit::BuildTag(tablePath, kIndexTag, kIndexKey, 0);
     }
-    if (!storage::platform::exists(folder + kOfficesIndexFile)) {
+    // without the offices' index only the settings dialog's office lists stay empty
+    if (!storage::platform::exists(folder + kOfficesIndexFile) &&
+        toolkit::mayWriteTables(folder,
+                                toolkit::cp1251("построение индекса ") + kOfficesIndexFile)) {
         toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
     }
     toolkit::SelectSlot(kMainSlot);
@@ -106,6 +118,10 @@ TableStepsResult openTables(MainWindowState& state, const CommandLine& commandLi
         return TableStepsResult::Stopped;  // reported as "DB03"; nothing to upgrade or list
     }
     if (!hasUpgradedFields()) {
+        if (!toolkit::mayWriteTables(
+                folder, toolkit::cp1251("обновление списка полей таблицы ") + kTableFile)) {
+            return TableStepsResult::Stopped;
+        }
         upgradeTable(tablePath);
     }
     state.buildAllowed = commandLine.buildAllowed;

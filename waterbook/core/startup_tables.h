@@ -8,6 +8,10 @@
 
 // The part of the main window's start-up that opens and prepares the tables, after the
 // settings (startup_settings.h), in this order:
+//   - the directories folder's locks checked (toolkit/core/folder_locks.h): where they do
+//     not reach the file server, the user is told once, and each of the steps below that
+//     would write (the import, an index built, the upgrade) is refused with its message
+//     instead; a refused import, main index or upgrade stops the sequence;
 //   - no "svogvr.dbf" in the directories folder and no "NEW": "Укажите в настройке путь к
 //     справочникам !!!", stop;
 //   - the import: no "svogvr.dbf" with "NEW": SVOGVR.DBF built from the central database

@@ -194,6 +194,11 @@ bool TfmMain::reloadList() {
     if (!content) {
         return false;
     }
+    if (content->rows == rows_) {
+        // read again unchanged (on a share every few seconds): the list stays as it is, with
+        // its current row, scroll position and keyboard state
+        return true;
+    }
     setRows(std::move(content->rows), content->visible);
     if (!content->filterMessage.empty()) {
         Linf->setText(toQString(content->filterMessage));

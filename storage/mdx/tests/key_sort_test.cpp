@@ -36,9 +36,9 @@ TEST(KeySort, OrdersKeysThenRecordsWithTheTag) {
         std::vector<std::uint32_t> expected;
     } cases[] = {
         {"ascending", false, false, {4, 2, 5, 1, 3}},
-        {"descending", true, false, {3, 1, 5, 2, 4}},
+        {"descending keys, records of a key ascending", true, false, {1, 3, 2, 5, 4}},
         {"ascending unique keeps the lowest record", false, true, {4, 2, 1}},
-        {"descending unique keeps the highest record", true, true, {3, 5, 4}},
+        {"descending unique keeps the lowest record too", true, true, {1, 2, 4}},
     };
     // record: 1 "B", 2 "AB", 3 "B", 4 "A", 5 "AB" -- "A" < "AB" < "B"
     for (const Case& c : cases) {

@@ -30,8 +30,7 @@ struct TwoFiles {
     }
     static MdxOpenOptions fastLocks() {
         MdxOpenOptions o;
-        o.lockAttempts = 2;
-        o.lockPause = std::chrono::milliseconds(1);
+        o.lockPatience = std::chrono::milliseconds(2);
         return o;
     }
     void create(const std::string& name, const MdxTagDefinition& tag) {

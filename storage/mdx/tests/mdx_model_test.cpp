@@ -65,7 +65,8 @@ class Model {
             insert(after, record);
         }
     }
-    // What a build from all records gives: key order, then record order with the tag.
+    // What a build from all records gives: key order with the tag, then ascending record
+    // order (a unique tag keeps the lowest record of a key in either direction).
     void rebuildFrom(const std::vector<KeyValue>& keys) {
         entries.clear();
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -73,7 +74,7 @@ class Model {
         }
         std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
             const int c = cmp(a.first, b.first);
-            return c != 0 ? c < 0 : (descending_ ? a.second > b.second : a.second < b.second);
+            return c != 0 ? c < 0 : a.second < b.second;
         });
         if (unique_) {
             std::vector<Entry> kept;

@@ -99,8 +99,7 @@ TEST(MdxSharing, ALockHeldElsewhereIsRetriedThenRefused) {
     ASSERT_TRUE(waitForFile(dir.file("ready"), std::chrono::seconds(30)));
 
     auto options = sharedOptions();
-    options.lockAttempts = 3;
-    options.lockPause = std::chrono::milliseconds(10);
+    options.lockPatience = std::chrono::milliseconds(30);
     auto impatient = MdxIndex::open(path, options);
     try {
         impatient->lock();

@@ -1,14 +1,20 @@
 // The shared test helpers themselves: a temporary folder is new, its own and gone with all
-// it holds; a file that cannot be written is an error, not a silent empty fixture.
+// it holds; a file that cannot be written is an error, not a silent empty fixture; a share
+// tells which files its server holds open.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "storage/platform/engine_error.h"
 #include "storage/tests/support/error_of.h"
+#include "storage/tests/support/share_mount.h"
 #include "storage/tests/support/temp_folder.h"
 #include "storage/tests/support/whole_file.h"
 #include "storage/tests/support/working_folder.h"
@@ -61,6 +67,35 @@ TEST(ErrorOf, GivesTheEngineMessageOrSaysThereWasNone) {
               "broken");
     EXPECT_EQ(errorOf([] {}), "<no error>");
     EXPECT_THROW(errorOf([] { throw std::logic_error("other"); }), std::logic_error);
+}
+
+// What the server of a share holds open: a file while a program has it open through a
+// mount, nothing once the mount has released it.
+TEST(ShareMount, TellsWhichFilesTheServerHoldsOpen) {
+    if (const std::string why = ShareMount::unavailableWhy(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ShareMount share;
+    const auto releasedWithin = [&](std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!share.openOnServer().empty()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+    writeText(share.file(ShareMount::Side::A, "held.txt"), "bytes");
+    EXPECT_TRUE(releasedWithin(std::chrono::seconds(10)));
+    {
+        std::ifstream reader(share.file(ShareMount::Side::B, "held.txt"));
+        ASSERT_TRUE(reader.is_open());
+        EXPECT_EQ(share.openOnServer(), std::set<std::string>{"held.txt"});
+    }
+    EXPECT_TRUE(releasedWithin(std::chrono::seconds(10)));
+    share.stop();
+    EXPECT_EQ(share.openOnServer(), std::set<std::string>{});
 }
 
 }  // namespace

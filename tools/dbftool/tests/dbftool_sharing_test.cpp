@@ -1,6 +1,8 @@
 // Several dbftool processes writing one table with its production index open at once:
 // four appenders and one process deleting and recalling records. Afterwards the index
-// agrees with the table (dbftool check) and every row is in the tags.
+// agrees with the table (dbftool check) and every row is in the tags. Also what dbftool
+// says when another program holds a lock or the table, and where locks do not reach the
+// file server.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,9 @@
 #include <vector>
 
 #include "dbftool_support.h"
+#include "storage/dbf/dbf_table.h"
+#include "storage/mdx/mdx_production_index.h"
+#include "storage/tests/support/share_mount.h"
 
 namespace {
 
@@ -128,4 +133,120 @@ TEST(DbftoolSharing, FourAppendersAndADeleterKeepTheIndexSound) {
     for (std::uint32_t n = 1; n <= kInitial; ++n) {
         EXPECT_EQ(visible.count(n), n % 3 == 0 ? 1u : 0u) << "record " << n;
     }
+}
+
+TEST(DbftoolSharing, AHeldLockOrTableIsReportedWithTheTableAndWhoHoldsIt) {
+    dbftest::TempDir dir;
+    const std::string path = dir.file("L.DBF");
+    const std::string table = quoted(path);
+    ASSERT_EQ(tool("create " + table + " 'ID,C,10,0;'", dir).status, 0);
+    dbftest::writeText(dir.file("rows.txt"), "01\n02\n");
+    ASSERT_EQ(tool("append " + table + " " + quoted(dir.file("rows.txt")), dir).status, 0);
+    ASSERT_EQ(tool("index " + table + " IND ID", dir).status, 0);
+    const std::string append = "append " + table + " " + quoted(dir.file("rows.txt"));
+    const std::string held =
+        " is held by another workstation or program; try again when it is done\n";
+
+    // This process plays the other workstation: the table open, and one lock held at a time.
+    storage::DbfTable other(path, true, true);
+    other.open();
+    auto index =
+        storage::mdx::MdxIndex::open(dir.file("L.mdx"), storage::mdx::indexOptionsFor(other));
+    struct Case {
+        const char* holding;
+        std::string arguments;
+        std::string first;  // start of the engine's line
+        std::string tool;   // dbftool's own line
+    };
+    const Case cases[] = {
+        // --lock-wait 0: the writer gives up at once, and says how long it waited
+        {"header", "--lock-wait 0 " + append,
+         "Can not Lock file " + path + " (held by another workstation or program; waited 0.0 s)\n",
+         "dbftool append: " + path + held},
+        {"index", append + " --lock-wait=0", "Could not lock indexes for Table ",
+         "dbftool append: " + path + held},
+        {"table", "pack " + table, "Access denied to file " + path + "\n",
+         "dbftool pack: " + path + held},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.holding;
+        if (what == "header") {
+            ASSERT_TRUE(other.lockHeader());
+        } else if (what == "index") {
+            index->lock();
+        }
+        const auto result = tool(c.arguments, dir);
+        if (what == "header") {
+            other.unlockTable();
+        } else if (what == "index") {
+            index->unlock();
+        }
+        EXPECT_EQ(result.status, 3) << c.arguments;
+        EXPECT_EQ(result.err.rfind(c.first, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("\n" + c.tool), std::string::npos) << result.err;
+    }
+    index->close();
+    other.close();
+    EXPECT_EQ(dbftooltest::lineCount(tool("dump " + table, dir).out), 2u) << "nothing written";
+    EXPECT_EQ(tool("check " + table, dir).status, 0);
+}
+
+// On a share whose mount keeps byte-range locks on this machine (sharefs with its locks
+// local, its source named "nobrl" as a cifs mount with that option is), every writing
+// command is refused with the mount and the option named, unless --no-locks-ok is given;
+// the reading commands work without it.
+TEST(DbftoolSharing, WritesWhereLocksStayOnThisMachineOnlyWhenAllowed) {
+    if (const std::string why = storagetest::ShareMount::unavailableWhy(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    dbftest::TempDir dir;
+    storagetest::ShareMount share(storagetest::shareOptions("nolocks"));
+    const std::string table = quoted(share.file(storagetest::ShareMount::Side::A, "N.DBF"));
+    const std::string rows = quoted(dir.file("rows.txt"));
+    dbftest::writeText(dir.file("rows.txt"), "02\tДон\n01\tВолга\n");
+    const std::string refused = "Locks on file " + share.a() +
+                                "/N.DBF do not reach the file server: "
+                                "writing is refused (fuse.sharefs at " +
+                                share.a() + ", option nobrl)\n";
+    const std::string hint =
+        "the folder's mount keeps byte-range locks on this machine, where other "
+        "workstations do not see them; give --no-locks-ok only when nobody "
+        "else uses the folder\n";
+
+    const auto create = tool("create " + table + " 'ID,C,10,0;NVO,C,20,0;'", dir);
+    EXPECT_EQ(create.status, 3);
+    EXPECT_EQ(create.err, refused + "dbftool create: " + hint);
+    for (const std::string& allowed : {"--no-locks-ok create " + table + " 'ID,C,10,0;NVO,C,20,0;'",
+                                       "append " + table + " " + rows + " --no-locks-ok",
+                                       "--no-locks-ok index " + table + " IND ID"}) {
+        const auto result = tool(allowed, dir);
+        EXPECT_EQ(result.status, 0) << allowed << "\n" << result.err;
+    }
+    const std::string dump = "1\t02\tДон\n2\t01\tВолга\n";
+    const struct {
+        std::string arguments;
+        std::string out;  // part of standard output
+    } reads[] = {
+        {"info " + table, "\nrecords: 2\n"},
+        {"dump " + table, dump},
+        {"seek " + table + " IND 01", "01\tfound\t2\n"},
+        {"check " + table, "tag IND on ID: 2 entries\n"},
+    };
+    for (const auto& read : reads) {
+        const auto result = tool(read.arguments, dir);
+        EXPECT_EQ(result.status, 0) << read.arguments << "\n" << result.err;
+        EXPECT_NE(result.out.find(read.out), std::string::npos) << read.arguments << "\n"
+                                                                << result.out;
+    }
+    for (const std::string& command :
+         {"append " + table + " " + rows, "delete " + table + " 1", "recall " + table + " 1",
+          "pack " + table, "zap " + table, "index " + table + " X NVO", "droptag " + table + " IND",
+          "reindex " + table, "restructure " + table + " 'ID,C,12,0;'"}) {
+        const auto result = tool(command, dir);
+        EXPECT_EQ(result.status, 3) << command << "\n" << result.err;
+        const std::string name = command.substr(0, command.find(' '));
+        EXPECT_EQ(result.err, refused + "dbftool " + name + ": " + hint) << command;
+    }
+    EXPECT_EQ(tool("dump " + table, dir).out, dump) << "nothing written";
+    EXPECT_EQ(tool("check " + table, dir).out, "tag IND on ID: 2 entries\n");
 }

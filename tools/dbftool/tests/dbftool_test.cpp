@@ -47,6 +47,16 @@ TEST(Dbftool, CreateAppendDumpAndInfo) {
               "ID\tC\t23\t0\nKVO\tC\t50\t0\nLEN\tN\t10\t3\n");
 }
 
+TEST(Dbftool, GlobalOptionsStandBeforeOrAfterTheCommand) {
+    TempDir dir;
+    const std::string table = quoted(dir.file("G.DBF"));
+    ASSERT_EQ(tool("--no-locks-ok --lock-wait 2.5 create " + table + " 'N,N,4,0;'", dir).status, 0);
+    const auto appended = dbftest::run(
+        "printf '7\\n' | " + kTool + " append " + table + " --lock-wait=0 --no-locks-ok", dir);
+    EXPECT_EQ(appended.status, 0) << appended.err;
+    EXPECT_EQ(tool("dump --lock-wait 90 " + table + " --no-locks-ok", dir).out, "1\t7\n");
+}
+
 TEST(Dbftool, TablesWithAnotherCodePageByteHold1251) {
     TempDir dir;
     const std::string path = dir.file("W.DBF");
@@ -80,6 +90,13 @@ TEST(Dbftool, ExitStatusesAndMessages) {
         {"info " + quoted(dir.file("none.dbf")), 3,
          "File " + dir.file("none.dbf") + " could not be found\n"},
         {"delete " + quoted(path) + " 1", 3, "Record number 1 is not in table " + path + "\n"},
+        {"--no-locks-ok", 2, "usage:"},
+        {"info " + quoted(path) + " --lock-wait", 2,
+         "dbftool: --lock-wait needs a number of seconds\n"},
+        {"--lock-wait 1,5 info " + quoted(path), 2,
+         "dbftool: --lock-wait needs a number of seconds, not \"1,5\"\n"},
+        {"info " + quoted(path) + " --lock-wait=-1", 2,
+         "dbftool: --lock-wait needs a number of seconds, not \"-1\"\n"},
     };
     for (const Case& c : cases) {
         const auto result = tool(c.arguments, dir);
