@@ -20,9 +20,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Unicode entry points of the Windows API (CreateFileW, ...) and no min/max macros.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 
+# Wine through tools/windows/wine-run, which runs a program once more when Wine loses its own
+# server under it (a fault of Wine's, not of the program).
 find_program(WD_WINE NAMES wine64 wine)
 if(WD_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WD_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/windows/wine-run)
 endif()
 
 # A header-only library of Debian (SimpleIni) serves every target system: its header alone is
