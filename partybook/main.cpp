@@ -6,6 +6,7 @@
 
 #include "partybook/gui/main_form.h"
 #include "toolkit/core/program_arguments.h"
+#include "toolkit/gui/close_on_signal.h"
 #include "toolkit/gui/qt_ui_services.h"
 #include "toolkit/gui/russian_translations.h"
 #include "toolkit/gui/screenshot.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     toolkit::QtUiServices ui;
     toolkit::ScopedUi installed(ui);
     partybook::TfmMain window(std::move(arguments));
+    toolkit::closeOnSignal(window);
+    window.logic().clearHandOff();
     window.show();
     return app.exec();
 }

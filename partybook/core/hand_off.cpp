@@ -1,7 +1,7 @@
 #include "partybook/core/hand_off.h"
 
-#include "storage/platform/os_file.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/hand_off_file.h"
 
 namespace partybook {
 namespace {
@@ -24,10 +24,8 @@ std::string emptyHandOffText() {
 }
 
 void writeHandOff(const std::string& folder, std::string_view text) {
-    auto file = storage::platform::OsFile::create(folder + toolkit::kDirectorySeparator +
-                                                  std::string(kHandOffFile));
-    file.writeAt(0, text.data(), text.size());
-    file.close();
+    toolkit::writeHandOffFile(folder + toolkit::kDirectorySeparator + std::string(kHandOffFile),
+                              text);
 }
 
 }  // namespace partybook

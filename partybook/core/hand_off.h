@@ -14,7 +14,9 @@
 //   3     TIP
 //   4     UADR
 //
-// values without trailing blanks; four empty lines when the user left without a choice.
+// values without trailing blanks; four empty lines when the user left without a choice, and
+// from the program's start until a choice. The file is replaced whole
+// (toolkit/core/hand_off_file.h): a kill at any moment leaves the old hand-off or the new one.
 namespace partybook {
 
 inline constexpr std::string_view kHandOffFile = "Sel_VP.prm";
@@ -23,7 +25,8 @@ std::string handOffText(const WaterUser& user);
 std::string emptyHandOffText();
 
 // Writes the text to "Sel_VP.prm" in `folder` (an existing file of that name in any
-// letter case is replaced). A refusal of the operating system raises storage::DbfError.
+// letter case is replaced). A refusal of the operating system raises storage::DbfError; the
+// old file then stays as it was.
 void writeHandOff(const std::string& folder, std::string_view text);
 
 }  // namespace partybook

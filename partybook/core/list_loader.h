@@ -23,6 +23,7 @@ ListFilter listFilterOf(const FilterBoxes& boxes, bool byName, std::string nameT
 // The rows of every record of `source` that passes the filter, in tag order (by INN),
 // read under the busy cursor.
 // With `byName` and a text that is empty after trimming, no row passes.
+// OrderedReadGaveUp (row_source.h) when the table's records could not be read in order.
 RowList loadRows(RowSource& source, const ListFilter& filter);
 
 }  // namespace partybook

@@ -27,6 +27,13 @@ std::string tagName() {
     return std::string(kInnTag);
 }
 
+std::string orderedReadMessage(const std::string& tablePath) {
+    return toolkit::cp1251("Список не прочитан: таблицу ") + tablePath +
+           toolkit::cp1251(
+               " во время чтения заменяла другая программа или рабочая станция. "
+               "Повторите позже.");
+}
+
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(std::vector<std::string> arguments) {
@@ -74,6 +81,14 @@ bool MainWindowLogic::startUp() {
                           argument_);
 }
 
+void MainWindowLogic::clearHandOff() {
+    try {
+        writeHandOff(toolkit::workingDirectory(), emptyHandOffText());
+    } catch (const storage::DbfError& error) {
+        toolkit::showEngineError(error);
+    }
+}
+
 void MainWindowLogic::reportTableError(const storage::DbfError& error) {
     toolkit::reportMainTableError(error, tableReady_);
 }
@@ -90,6 +105,9 @@ RowList MainWindowLogic::loadList(bool byName, const std::string& searchText) {
     } catch (const storage::DbfError& error) {
         reportTableError(error);
         return {};
+    } catch (const OrderedReadGaveUp&) {
+        toolkit::ui().showError(orderedReadMessage(innTablePath(settings_)));
+        return {};
     }
 }
 
@@ -105,7 +123,11 @@ std::optional<RowList> MainWindowLogic::reloadList(std::optional<RowOrder> order
     std::optional<toolkit::TableFilesStamp> stamp =
         toolkit::readTableAgain({kMainSlot, innTablePath(settings_), tagName()}, listStamp_,
                                 [&](const toolkit::QuietUi& quiet) {
-                                    rows = loadRows(table_, *listFilter_);
+                                    try {
+                                        rows = loadRows(table_, *listFilter_);
+                                    } catch (const OrderedReadGaveUp&) {
+                                        return false;  // the list stays; the next check reads
+                                    }
                                     return quiet.messages() == 0;
                                 });
     if (!stamp) {

@@ -40,6 +40,10 @@ class MainWindowLogic {
     // the command line. True when the window is to load the list; false when a step stopped
     // the sequence (its message was shown).
     bool startUp();
+    // The program's start, before the window shows: four empty lines replace an earlier run's
+    // choice in "Sel_VP.prm", so that a calling program that reads the file after a kill never
+    // takes that choice for this run's. A failure is shown.
+    void clearHandOff();
 
     // The rows of INN.DBF that pass the boxes and the name filter (`CBfil` with `EP`), in
     // tag order. An engine error is shown and gives the rows read so far.

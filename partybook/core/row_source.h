@@ -3,12 +3,20 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "partybook/core/water_user.h"
 
 namespace partybook {
+
+// The records could not be read in tag order although the table holds some: another program
+// replaced the table or its index again and again while they were read.
+class OrderedReadGaveUp : public std::runtime_error {
+  public:
+    OrderedReadGaveUp() : std::runtime_error("ordered read gave up") {}
+};
 
 // Every field of one record in table order (waterUserFields), without trailing blanks.
 using RecordTexts = std::array<std::string_view, 17>;
@@ -50,6 +58,7 @@ class RowSource {
     // in another order than their places (a table is read fastest as its file holds
     // them). Returns the number of places; places of records not visited stay unused.
     // Afterwards the current record is the first one. By default a walk from first().
+    // OrderedReadGaveUp when the records could not be read in order although there are some.
     virtual std::size_t visitInOrder(const std::function<void(std::size_t place)>& visit) {
         std::size_t place = 0;
         for (first(); !atEnd(); next()) {

@@ -160,10 +160,17 @@ std::size_t SlotRowSource::visitInOrder(const std::function<void(std::size_t pla
         const char*& image;
         ~Visiting() { image = nullptr; }
     } visiting{visited_};
-    return open->scanInOrder([&](std::uint32_t place, std::uint32_t, const char* record) {
-        visited_ = record;
-        visit(place);
-    });
+    const std::uint32_t places =
+        open->scanInOrder([&](std::uint32_t place, std::uint32_t, const char* record) {
+            visited_ = record;
+            visit(place);
+        });
+    // No place while the table holds records: the scan found the table or its index replaced
+    // at each of its attempts and read nothing.
+    if (places == 0 && !open->Eof()) {
+        throw OrderedReadGaveUp();
+    }
+    return places;
 }
 
 }  // namespace partybook

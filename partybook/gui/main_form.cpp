@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 #include "partybook/core/detail_labels.h"
@@ -57,19 +59,7 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     startUpTrigger_ = toolkit::setUpMainWindow(*this, std::move(shell));
     // another program's change of INN.DBF loads the list again
     new toolkit::TableWatch(
-        this, {LB, [this] { return logic_.tableChanged(); },
-               [this] {
-                   std::optional<RowList> rows = logic_.reloadList(
-                       CBsort->isChecked() ? std::nullopt : std::optional(RowOrder::ByName));
-                   // read again unchanged (on a share every few seconds): the list stays as
-                   // it is, with its current row, scroll position and keyboard state
-                   if (rows && !rows->sameRows(model_->rows())) {
-                       filling_ = true;
-                       model_->setRows(std::move(*rows));
-                       filling_ = false;
-                   }
-                   return rows.has_value();
-               },
+        this, {LB, [this] { return logic_.tableChanged(); }, [this] { return reloadList(); },
                [this](std::size_t row) { return MainWindowLogic::rowKey(rowList().row(row)); }});
 }
 
@@ -139,6 +129,7 @@ void TfmMain::buildControls() {
     BitBtn1 = makeButton(this, "BitBtn1", "Удалить", 600, 518, 95, 30);
     BitBtn1->setEnabled(false);
     BitBtn2 = makeButton(this, "BitBtn2", "Выбрать", 820, 518, 100, 30);
+    BitBtn2->setDefault(true);  // drawn as the default; Enter on it chooses as Enter in the list
     Bexit = makeButton(this, "Bexit", "Выход", 928, 518, 100, 30);
 
     // top to bottom, left to right, as the controls stand on the screen
@@ -225,7 +216,56 @@ void TfmMain::selectRow(int row) {
     filling_ = false;
 }
 
+bool TfmMain::reloadList() {
+    const int selected = selectedRow();
+    const std::string selectedKey =
+        selected < 0 ? std::string()
+                     : MainWindowLogic::rowKey(rowList().row(static_cast<std::size_t>(selected)));
+    std::optional<RowList> rows =
+        logic_.reloadList(CBsort->isChecked() ? std::nullopt : std::optional(RowOrder::ByName));
+    // read again unchanged (on a share every few seconds): the list stays as it is, with its
+    // current row, scroll position and keyboard state
+    if (!rows || rows->sameRows(model_->rows())) {
+        return rows.has_value();
+    }
+    filling_ = true;
+    model_->setRows(std::move(*rows));
+    filling_ = false;
+    bool listed = false;
+    for (std::size_t i = 0; !selectedKey.empty() && !listed && i < rowList().size(); ++i) {
+        listed = MainWindowLogic::rowKey(rowList().row(i)) == selectedKey;
+    }
+    if (!selectedKey.empty() && !listed) {
+        dropGoneSelection();
+    }
+    return true;
+}
+
+void TfmMain::dropGoneSelection() {
+    filling_ = true;
+    LB->selectionModel()->clear();
+    filling_ = false;
+    showLabels(DetailLabels{});
+    Linf->setText(QString::fromUtf8("Запись удалена другим пользователем"));
+    goneNoteShown_ = true;
+    // The watch moves the current row to a neighbour once this reload returns (when rows are
+    // left); LBClick undoes that move, and a reload that leaves no row lets the flag go.
+    selectionGone_ = rowList().size() > 0;
+    QTimer::singleShot(0, this, [this] { selectionGone_ = false; });
+}
+
 void TfmMain::LBClick() {
+    if (selectionGone_) {
+        selectionGone_ = false;
+        filling_ = true;
+        LB->selectionModel()->clear();
+        filling_ = false;
+        return;
+    }
+    if (goneNoteShown_) {  // another row chosen: the note is done
+        goneNoteShown_ = false;
+        Linf->clear();
+    }
     const int row = selectedRow();
     if (row < 0 || static_cast<std::size_t>(row) >= rowList().size()) {
         return;
@@ -277,6 +317,7 @@ void TfmMain::CBfilClick() {
     if (toolkit::nameFilterClicked(CBfil, EP)) {
         loadList();
     }
+    CBfil->setFocus();  // Enter after the tick chooses nothing (the list would choose its row)
 }
 
 void TfmMain::CBBClick(int index) {

@@ -78,12 +78,22 @@ class TfmMain : public QWidget {
     toolkit::ListSearch::EntryText searchedText() const;
     void showSearch(const toolkit::SearchOutcome& outcome);
     void closeWith(WindowAfter after);
+    // The list read again after another program changed INN.DBF (toolkit::TableWatch).
+    bool reloadList();
+    // The selected row's record is no longer in the list read again: nothing stays selected
+    // (the watch's move to a neighbouring row is undone), the details are cleared and the note
+    // says why.
+    void dropGoneSelection();
 
     MainWindowLogic logic_;
     toolkit::ListSearch search_;
     bool startedUp_ = false;
     toolkit::StartUpTrigger* startUpTrigger_;
     bool filling_ = false;
+    // The list was read again without the selected row: the watch's coming move of the
+    // current row to a neighbour is undone (dropGoneSelection).
+    bool selectionGone_ = false;
+    bool goneNoteShown_ = false;  // Linf says the selected row was deleted elsewhere
     bool closed_ = false;
 
     QLabel* Label1;

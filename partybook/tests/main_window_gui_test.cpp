@@ -14,9 +14,17 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "partybook/core/filter_boxes.h"
 #include "partybook/core/fixed_lists.h"
@@ -28,10 +36,12 @@
 #include "partybook/tests/sample_users.h"
 #include "partybook/tests/test_texts.h"
 #include "partybook/tests/xls_fixture.h"
+#include "storage/platform/os_file.h"
 #include "toolkit/core/settings_file.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/tests/list_table_reader.h"
+#include "toolkit/tests/program_process.h"
 #include "toolkit/tests/this_test_again.h"
 
 namespace partybook {
@@ -724,6 +734,128 @@ TEST_F(MainWindowTest, UntickingInnOrderKeepsTheShownRowSelected) {
     EXPECT_TRUE(current.data().toString().mid(1, 14).trimmed() ==
                 shown.mid(shown.indexOf(QLatin1Char(' ')) + 1).trimmed())
         << current.data().toString().toStdString() << " / " << shown.toStdString();
+}
+
+// INN.DBF and inn.mdx of `users` written anew beside the old ones and renamed over them, as
+// another workstation's import does.
+void replaceDirectory(const std::string& folderPath, const std::vector<WaterUser>& users) {
+    const std::filesystem::path folder(folderPath);
+    std::filesystem::create_directories(folder / "new");
+    ASSERT_TRUE(demo::writeDirectory((folder / "new").string() + "/", users));
+    for (const auto& made : std::filesystem::directory_iterator(folder / "new")) {
+        std::filesystem::rename(made.path(), folder / made.path().filename());
+    }
+}
+
+TEST_F(MainWindowTest, ARowDeletedElsewhereLeavesNothingSelectedAndIsNeverHandedOff) {
+    struct Case {
+        const char* name;
+        std::function<void(TfmMain&)> reload;  // reads the list again after the change
+    };
+    const Case cases[] = {
+        {"\"Выбрать\" right after the delete",
+         [this](TfmMain&) { control<QPushButton>("BitBtn2")->click(); }},
+        {"the watch's tick",
+         [](TfmMain& window) {
+             EXPECT_TRUE(QTest::qWaitFor([&] { return window.rowList().size() == 3; }));
+         }},
+    };
+    for (const Case& each : cases) {
+        writeUsers(repeatedInns());
+        std::filesystem::remove(std::filesystem::path(folder_.path()) / "Sel_VP.prm");
+        TfmMain& window = start({"12"});
+        window.show();
+        select(
+            rowWhere([](const std::string& row) { return columnOf(row, column::kBvu) == "1201"; }));
+        std::vector<WaterUser> users = repeatedInns();
+        users.erase(users.begin());  // the selected office
+        replaceDirectory(folder_.path(), users);
+        each.reload(window);
+        EXPECT_FALSE(window.closed()) << each.name;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_.path()) / "Sel_VP.prm"))
+            << each.name;
+        EXPECT_EQ(window.rowList().size(), 3u) << each.name;
+        QTest::qWait(50);  // whatever the watch does after its reload has run
+        auto* list = control<QListView>("LB");
+        EXPECT_FALSE(list->selectionModel()->hasSelection()) << each.name;
+        EXPECT_EQ(control<QLabel>("Linn")->text(), QString()) << each.name << ": no details";
+        EXPECT_EQ(control<QLabel>("Linf")->text(), q("Запись удалена другим пользователем"))
+            << each.name;
+        control<QPushButton>("BitBtn2")->click();
+        EXPECT_TRUE(window.closed()) << each.name;
+        EXPECT_EQ(folder_.read("Sel_VP.prm"), "\r\n\r\n\r\n\r\n") << each.name;
+        window_.reset();
+    }
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+}
+
+TEST_F(MainWindowTest, EnterChoosesFromTheListAndTheDefaultButtonButNotFromACheckBox) {
+    writeUsers(users());
+    const char* const boxes[] = {"CBsort", "CBfil", "CBRsort"};
+    for (const char* box : boxes) {
+        TfmMain& window = start();
+        window.show();
+        control<QLineEdit>("EP")->setText(q("ООО"));  // a text for the filter
+        QTest::mouseClick(control<QCheckBox>(box), Qt::LeftButton);
+        ASSERT_NE(window.focusWidget(), nullptr) << box;
+        QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(window.closed()) << box << ": Enter after the tick chooses nothing";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_.path()) / "Sel_VP.prm"))
+            << box;
+        window_.reset();
+    }
+    TfmMain& window = start();
+    window.show();
+    auto* choose = control<QPushButton>("BitBtn2");
+    EXPECT_TRUE(choose->isDefault()) << "\"Выбрать\" is shown as the default button";
+    choose->setFocus();
+    QTest::keyClick(choose, Qt::Key_Return);
+    EXPECT_TRUE(window.closed());
+    EXPECT_NE(folder_.read("Sel_VP.prm"), "\r\n\r\n\r\n\r\n") << "the first row handed off";
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+}
+
+// The end of a session (SIGTERM, SIGHUP) closes the window without a choice: the empty
+// hand-off, the table closed, the exit code of a close; a SIGKILL leaves the empty hand-off
+// written at the start. An earlier run's choice never stays in the file.
+TEST_F(MainWindowTest, ProgramEndedBySignalLeavesTheEmptyHandOff) {
+    struct Case {
+        int signal;
+        bool closes;  // the program closes its window and exits with 0
+    };
+    const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGKILL, false}};
+    writeUsers(users());
+    const std::string table = folder_.path() + "/INN.DBF";
+    const std::string empty = "\r\n\r\n\r\n\r\n";
+    for (const Case& each : cases) {
+        SCOPED_TRACE(::strsignal(each.signal));
+        folder_.write("Sel_VP.prm", w("7701000002\r\nООО Мосводо\r\nЮЛ\r\nадрес\r\n"));
+        const pid_t program =
+            programtest::startProgram(std::string(WD_BINARY_DIR) + "/partybook/partybook", {});
+        ASSERT_GT(program, 0);
+        programtest::EndedWithTheTest ended{program};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((folder_.read("Sel_VP.prm") != empty || !programtest::hasOpen(program, table)) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(folder_.read("Sel_VP.prm"), empty) << "the empty hand-off written at the start";
+        EXPECT_TRUE(programtest::hasOpen(program, table)) << "the program opened its table";
+        ::kill(program, each.signal);
+        const std::optional<int> status = programtest::endOf(program, std::chrono::seconds(30));
+        ended.reaped = true;
+        ASSERT_TRUE(status.has_value()) << "the program ended";
+        if (each.closes) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << "status " << *status << (WIFSIGNALED(*status) ? " (killed)" : "");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(*status));
+        }
+        EXPECT_EQ(folder_.read("Sel_VP.prm"), empty);
+        EXPECT_FALSE(programtest::heldElsewhere(table));
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::path(folder_.path()) / "Sel_VP.prm.new"));
+    }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void DbfDiskFile::openFile() {
     if (!file.tryClaimOpenMode(exclusive ? OpenShare::Exclusive : OpenShare::Shared)) {
         // another program holds the file in the other mode: a conflict, not a refusal of
         // this user's rights
-        raiseFileError(DbfErrorKind::LockConflict, platform::kAccessDenied, fileName_);
+        raiseFileError(DbfErrorKind::LockConflict, platform::kFileInUse, fileName_);
     }
     file_ = std::move(file);
     DbfFileRegistry::add(this);

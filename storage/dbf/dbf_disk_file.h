@@ -54,8 +54,9 @@ class DbfDiskFile final : public DbfRecordFile {
     bool readWrite() const override { return readWrite_; }
     bool isOpen() const override { return file_.isOpen(); }
 
-    // Opens the existing file: "File %s could not be found", "Access denied to file %s"
-    // (also while another open of the file is incompatible with this one).
+    // Opens the existing file: "File %s could not be found", "Access denied to file %s",
+    // "File %s is on a read-only file system", and "File %s is in use by another
+    // workstation or program" while another open of the file is incompatible with this one.
     void openFile() override;
     // Makes the file empty (creating it) and opens it. "Could not create file %s", also
     // while another program has it open.

@@ -13,8 +13,13 @@ inline constexpr const char* kReadFailed = platform::kReadFailed;
 inline constexpr const char* kCannotLock = platform::kCannotLock;
 inline constexpr const char* kCouldNotCreate = platform::kCouldNotCreate;
 inline constexpr const char* kRecordNotInTable = "Record number %d is not in table %s";
+inline constexpr const char* kUnknownDeletionFlag =
+    "Record %d of table %s is marked neither live nor deleted";
 inline constexpr const char* kTableReplaced = "Table %s was replaced by a table of another layout";
 inline constexpr const char* kFullAccessRequired = "%s requires full access to file %s";
+// Pack or zap ("Pack", "Zap"), the table, the room the new files may take, the room free.
+inline constexpr const char* kNoRoomForCopy =
+    "The disk is full: %s of %s needs up to %s bytes free in its folder, %s are free";
 inline constexpr const char* kInvalidFieldList = "Invalid field list %s";
 inline constexpr const char* kNoFieldName = "There is no field name %s";
 inline constexpr const char* kIncorrectType = "Field %s is the incorrect type";

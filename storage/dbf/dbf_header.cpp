@@ -75,6 +75,15 @@ DbfTableLayout decodeDbfHeader(std::span<const std::uint8_t> bytes, const std::s
     if (!isAcceptedDbfVersion(layout.version)) {
         invalidHeader(fileName, 0, "unknown version byte " + std::to_string(layout.version));
     }
+    // dBase 7 (version 0x04 too) describes fields in 48 bytes after a 68-byte header
+    const std::uint32_t length = layout.headerLength;
+    if (layout.version == 0x04 && length >= 69 && (length - 69) % 48 == 0 &&
+        (length - 33) % kDbfDescriptorSize != 0) {
+        invalidHeader(fileName, 8,
+                      "header length " + std::to_string(length) +
+                          " fits the 48-byte field descriptors of dBase 7, which the engine "
+                          "does not read (it reads descriptors of 32 bytes)");
+    }
     if (layout.headerLength < fixedHeadLength(layout.version) + kDbfDescriptorSize) {
         invalidHeader(
             fileName, 8,
@@ -88,18 +97,57 @@ DbfTableLayout decodeDbfHeader(std::span<const std::uint8_t> bytes, const std::s
 }
 
 std::size_t descriptorAreaLength(const DbfTableLayout& layout) {
-    return layout.headerLength - fixedHeadLength(layout.version);
+    return layout.headerLength - kDbfHeaderSize;
+}
+
+bool isKnownDbfFieldType(char type, std::uint8_t version) {
+    switch (type) {
+        case 'C':
+        case 'N':
+        case 'F':
+        case 'D':
+        case 'L':
+        case 'M':
+        case 'B':
+        case 'G':
+            return true;
+        case 'I':
+        case 'T':
+        case 'Y':
+        case '0':
+            return version == 0x30;
+        default:
+            return false;
+    }
+}
+
+std::string dbfByteText(std::uint8_t byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0x0F];
+    if (byte >= 0x20 && byte < 0x7F) {
+        text += " '";
+        text += static_cast<char>(byte);
+        text += "'";
+    }
+    return text;
 }
 
 void decodeDbfDescriptors(DbfTableLayout& layout, std::span<const std::uint8_t> area,
                           const std::string& fileName) {
     const std::size_t length = descriptorAreaLength(layout);
     if (area.size() < length) {
-        shortRead(fileName, kDbfHeaderSize, "the field descriptors run past the end of the file");
+        shortRead(fileName, kDbfHeaderSize,
+                  "header length " + std::to_string(layout.headerLength) +
+                      " runs past the end of the file: the field descriptors are cut short");
     }
+    // the room descriptors may take: the head less the terminator (and container path)
+    const std::size_t room = layout.headerLength - fixedHeadLength(layout.version);
     layout.fields.clear();
     std::uint64_t offset = 1;
-    for (std::size_t at = 0; at + kDbfDescriptorSize <= length; at += kDbfDescriptorSize) {
+    std::size_t at = 0;
+    for (; at + kDbfDescriptorSize <= room; at += kDbfDescriptorSize) {
         const std::uint8_t* d = area.data() + at;
         if (d[0] == kDbfTerminator) {
             break;
@@ -111,6 +159,12 @@ void decodeDbfDescriptors(DbfTableLayout& layout, std::span<const std::uint8_t> 
         }
         field.name.assign(reinterpret_cast<const char*>(d), std::min<std::size_t>(nameLength, 10));
         field.type = static_cast<char>(d[11]);
+        if (!isKnownDbfFieldType(field.type, layout.version)) {
+            invalidHeader(fileName, kDbfHeaderSize + at + 11,
+                          "field " + field.name + " (field " +
+                              std::to_string(layout.fields.size() + 1) + ") has the type letter " +
+                              dbfByteText(d[11]) + ", which is not a field type the engine knows");
+        }
         if (field.type == 'C') {
             field.width = d[16] + 256u * d[17];
             field.decimals = 0;
@@ -125,10 +179,35 @@ void decodeDbfDescriptors(DbfTableLayout& layout, std::span<const std::uint8_t> 
     if (layout.fields.empty()) {
         invalidHeader(fileName, kDbfHeaderSize, "the table declares no field");
     }
+    const std::string fieldCount = std::to_string(layout.fields.size()) + " field descriptors";
+    const std::size_t needed = fixedHeadLength(layout.version) + at;
+    if (area[at] != kDbfTerminator) {
+        // the header length ends inside a descriptor, or the descriptors are damaged
+        invalidHeader(fileName, kDbfHeaderSize + at,
+                      "header length " + std::to_string(layout.headerLength) +
+                          " does not match the field descriptors: expected the terminator 0x0D "
+                          "at offset " +
+                          std::to_string(kDbfHeaderSize + at) + " after " + fieldCount +
+                          ", found " + dbfByteText(area[at]));
+    }
+    // Bytes past the terminator (and the container path) up to the first record: NUL
+    // padding of other dBase software is accepted, anything else is record data that the
+    // header length skips.
+    for (std::size_t pad = needed - kDbfHeaderSize; pad < length; ++pad) {
+        if (area[pad] != 0) {
+            invalidHeader(fileName, 8,
+                          "header length " + std::to_string(layout.headerLength) +
+                              " does not match the " + fieldCount + ", which need " +
+                              std::to_string(needed) + ": byte " + dbfByteText(area[pad]) +
+                              " at offset " + std::to_string(kDbfHeaderSize + pad) +
+                              " past the terminator is record data, not padding");
+        }
+    }
     if (offset != layout.recordLength) {
         invalidHeader(fileName, 10,
                       "record length " + std::to_string(layout.recordLength) +
-                          " does not match the fields, which need " + std::to_string(offset));
+                          " does not match the " + fieldCount + ", whose widths need " +
+                          std::to_string(offset));
     }
 }
 

@@ -42,8 +42,23 @@
 //
 // The descriptor area is header length - 33 bytes (0x30: header length - 296); the number
 // of fields is that divided by 32, or fewer when the terminator 0x0D comes first.
+//
+// What a head must add up to before a record is read (see decodeDbfDescriptors):
+//   - the terminator 0x0D right after the last descriptor, at 32 + 32 * fields;
+//   - header length = 32 + 32 * fields + 1 (0x30: + 263), or more when every byte past
+//     that up to the first record is 0x00: other dBase software may leave NUL padding
+//     there, and such tables are read and written as they are. A non-NUL byte there is
+//     record data that a header length too large would skip (and an append misplace);
+//   - header length within the file: the whole head can be read ("Error on Read of file
+//     %s" otherwise; a table without records ends at its header, or one byte later with
+//     its end mark);
+//   - record length = 1 + the sum of the field widths;
+//   - every type letter one the engine knows (isKnownDbfFieldType).
+// A table whose head does not add up is refused, for reading as for writing: its records
+// cannot be found with certainty.
 // Record i (from 1) lies at header length + (i - 1) * record length; its byte 0 is the
-// deletion flag: " " live, anything else ("*") deleted.
+// deletion flag: " " live, "*" deleted; any other byte reads as deleted too, but pack
+// refuses to remove such a record (dbf_pack.cpp): it is damage, not a deletion.
 namespace storage {
 
 inline constexpr std::size_t kDbfHeaderSize = 32;
@@ -67,6 +82,9 @@ struct DbfTableLayout {
 };
 
 bool isAcceptedDbfVersion(std::uint8_t version);
+// Whether the engine knows fields of this type letter in a table of this version: C N F D
+// L M B G in every version; in the 0x30 variant also I T Y and the system field 0.
+bool isKnownDbfFieldType(char type, std::uint8_t version);
 // Whether a table of this version declares a memo file (0x30: by flag bit 1).
 bool hasMemoFile(std::uint8_t version, std::uint8_t flags);
 
@@ -75,14 +93,19 @@ bool hasMemoFile(std::uint8_t version, std::uint8_t flags);
 // be right. `fileName` goes into the messages.
 DbfTableLayout decodeDbfHeader(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
-// Bytes of descriptor area that follow the header (offset 32) for this layout.
+// Bytes of the head that follow the header (offset 32) up to the first record: the
+// descriptors, the terminator and what the variant keeps after it (header length - 32).
 std::size_t descriptorAreaLength(const DbfTableLayout& layout);
 
-// Decodes the descriptor area (exactly descriptorAreaLength bytes, else "Error on Read of
-// file %s") into layout.fields with their offsets in the record, and checks that the
-// fields fill the record length exactly ("Table Header for %s is invalid").
+// Decodes the head after the header (exactly descriptorAreaLength bytes, else "Error on
+// Read of file %s") into layout.fields with their offsets in the record, and checks that
+// it adds up (see above; "Table Header for %s is invalid", the detail naming the field or
+// the value expected against the one found).
 void decodeDbfDescriptors(DbfTableLayout& layout, std::span<const std::uint8_t> area,
                           const std::string& fileName);
+
+// A byte for people: "0x41 'A'", or "0x0D" when it is not printable ASCII.
+std::string dbfByteText(std::uint8_t byte);
 
 // Record count implied by a file size: (size - header length) div record length, never
 // negative, capped at the largest record number the engine can address.

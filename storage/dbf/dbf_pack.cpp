@@ -2,8 +2,9 @@
 // in the table's folder, new index files are built beside the open ones, and the new files
 // take the old ones' names by atomic renames.
 //
-// File states (T = the table, I = its production index, P = the new table "_pk<stamp>.dbf",
-// Q = the new index "_pk<stamp>.mdx"; the work files are named in dbf_work_files.h):
+// File states (T = the table, I = its production index, P = the new table
+// "_pk<table>_<stamp>.dbf", Q = the new index "_pk<table>_<stamp>.mdx"; the work files are
+// named in dbf_work_files.h):
 //
 //   S0  T and I as they were; T opened exclusively by us. Work files that dead packs left
 //       are tidied first (dbf_work_files.h).
@@ -14,12 +15,22 @@
 //   S3  Q written beside I, claimed by us while it is written: I's tag definitions (names,
 //       key expressions, order, uniqueness) with trees over P's records; complete and
 //       flushed, its header naming T. The same for every further open index file.
-//   S4  rename(P -> T): T is the new table. I still describes the old one. We keep P's
-//       claim (now T's), so no other program can open T before S5. Where the system
-//       replaces no file that is open, not even by the process replacing it (Windows), T is
-//       closed just before the rename; each index file is closed before its rename in S5.
-//   S5  rename(Q -> I) for every index file: table and index agree again.
+//   S3a rename(I -> ~I) ("~" before the production index's name, platform::asideName):
+//       T is the old table with no production index under its name, so that no program
+//       finds a table with an index that belongs to another set of records.
+//   S4  rename(P -> T): T is the new table, still with no index under I's name. We keep P's
+//       claim (now T's), so no other program of this engine can open T before S5. Where the
+//       system replaces no file that is open, not even by the process replacing it
+//       (Windows), T is closed just before the rename, each index file is closed before
+//       its rename in S5, and S3a is left out (the open index file cannot be renamed):
+//       there T is the new table and I the old index until S5.
+//   S5  rename(Q -> I) for every index file: table and index agree again. ~I is removed
+//       (S5a).
 //   S6  P's claim given up, T and I reopened.
+//
+// At every moment the pair under the names T and I is the old one, or T alone (old or
+// new), or the new pair: never an emptied or packed table with the old index, nor the old
+// table with the new index.
 //
 // Where T is closed before the rename, the exclusive hold of T lapses for a moment: another
 // program may open the old T then, and the rename fails; T is reopened and the pack
@@ -28,11 +39,12 @@
 // lapses everywhere between giving up P's claim and reopening T in S6 (the new T,
 // complete, with its index in place).
 //
-// Killed in S0-S3: T and I are the old, complete pair; P (and Q) stay behind unclaimed
-// and the next open of a table in the folder removes them (Q before P, so that a Q without
-// its P always means S4 was reached). Killed in S4-S5: T is the new table, Q is complete
-// and unclaimed, P is gone: the next open of T renames Q over I, finishing S5. Every tag
-// definition lives in I or in Q at every moment, and T never names a partial table.
+// Killed in S0-S3a: T is the old table, I (or ~I after S3a) its index; P (and Q) stay
+// behind unclaimed and the next open of the table removes them (Q before P, so that a Q
+// without its P always means S4 was reached) and gives ~I its name back. Killed in S4-S5:
+// T is the new table, Q is complete and unclaimed, P is gone: the next open of T renames Q
+// over I, finishing S5, and removes ~I. Every tag definition lives in I, ~I or Q at every
+// moment, and T never names a partial table.
 // An error (rather than a crash) in S1-S3 removes Q and P; after S4 the pack has happened
 // and the step left undone is finished by the next open. A refused rename in S4 reopens
 // the old T before the error is raised.
@@ -43,6 +55,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -53,12 +66,49 @@
 #include "storage/dbf/dbf_work_files.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
+#include "storage/platform/file_path.h"
+#include "storage/platform/platform_errors.h"
 
 namespace storage {
 
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
+
+std::uint64_t sizeOrZero(const std::string& path) {
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(platform::osPath(path), error);
+    return error ? 0 : size;
+}
+
+// Rethrows the exception being handled; a write that found the disk full becomes an error
+// that names the table (not a work file already removed) and the room the work needs: at
+// most the table and its production index as they are.
+[[noreturn]] void rethrowNamingTheTable(const char* operation, const std::string& table) {
+    try {
+        throw;
+    } catch (const DbfError& error) {
+        if (!platform::isDiskFull(error.context().systemError)) {
+            throw;
+        }
+        const std::uint64_t needed =
+            sizeOrZero(table) + sizeOrZero(table.substr(0, table.size() - 4) + ".mdx");
+        std::error_code spaceError;
+        const std::filesystem::space_info space = std::filesystem::space(
+            platform::osPath(platform::folderOf(table).empty() ? std::string(".")
+                                                               : platform::folderOf(table)),
+            spaceError);
+        DbfErrorContext context = error.context();
+        context.file = table;
+        context.detail = "writing " + error.context().file + " failed: " + error.what();
+        throw DbfError(
+            DbfErrorKind::Io,
+            formatMessage(dbf::kNoRoomForCopy,
+                          {operation, table, std::to_string(needed),
+                           spaceError ? std::string("?") : std::to_string(space.available)}),
+            std::move(context));
+    }
+}
 
 }  // namespace
 
@@ -84,8 +134,23 @@ void DbfHandler::copyRecords(platform::OsFile& copy, bool keepLive) {
     for (std::uint32_t n = 1; n <= total; ++n) {
         table_.readRecordAt(n, record.data());
         report(DbfStatusKind::Progress, n, total);
-        if (record[0] != ' ') {
+        if (record[0] == '*') {
             continue;
+        }
+        if (record[0] != ' ') {
+            // Read as deleted, but not marked so by anyone: a damaged record, or a table
+            // whose records do not lie where its header says. Pack removes nothing then.
+            DbfErrorContext context;
+            context.file = fileName();
+            context.record = n;
+            context.offset = headerLength() + static_cast<std::uint64_t>(n - 1) * recordLength();
+            context.detail = "deletion flag " + dbfByteText(static_cast<std::uint8_t>(record[0])) +
+                             " at offset " + std::to_string(context.offset) +
+                             " is neither a space (live) nor \"*\" (deleted)";
+            throw DbfError(
+                DbfErrorKind::Corrupt,
+                formatMessage(dbf::kUnknownDeletionFlag, {std::to_string(n), fileName()}),
+                std::move(context));
         }
         chunk.insert(chunk.end(), record.begin(), record.end());
         ++kept;
@@ -146,6 +211,8 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
 
     PackWorkTable work = createPackWorkTable(fileName());  // S1
     bool tableClosed = false;
+    const std::string production = fileName().substr(0, fileName().size() - 4) + ".mdx";
+    bool indexAside = false;
     try {
         if (!lockWholeWithRetry()) {
             DbfErrorContext context;
@@ -168,7 +235,12 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         }
         unlockTable();
         platform::copyOwnerAndMode(fileName(), work.path);
-        if (!platform::renameReplacesOpenFiles(fileName())) {
+        if (platform::renameReplacesOpenFiles(fileName())) {
+            if (indexSet_ && platform::exists(production)) {
+                platform::renameFile(production, platform::asideName(production));  // S3a
+                indexAside = true;
+            }
+        } else {
             // Windows and SMB shares rename no file that is open, the new one included; and
             // an index file another program holds open would leave the packed table with
             // its old index: that is found out before the table is touched.
@@ -184,13 +256,16 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         if (indexSet_) {
             indexSet_->abandonRebuild();
         }
+        work.file.close();  // (a file removed while open keeps its room until closed)
         try {
             platform::removeFile(work.path);
         } catch (const DbfError&) {
             // the copy stays behind, unclaimed: the next open removes it
         }
+        if (indexAside) {
+            platform::putBackAside(production);  // (failing, the next open puts it back)
+        }
         if (tableClosed) {
-            work.file.close();
             try {
                 table_.reloadAfterReplace();  // the old table, as it was
             } catch (const DbfError&) {
@@ -198,7 +273,7 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
             }
         }
         restore();
-        throw;
+        rethrowNamingTheTable(operation, fileName());
     }
     if (!tableClosed) {
         file().closeFile();  // the old table, renamed over: P's claim holds the new one
@@ -212,6 +287,17 @@ void DbfHandler::replaceByCopy(const char* operation, bool keepLive) {
         table_.reloadAfterReplace();
         restore();
         throw;
+    }
+    if (indexAside) {
+        // the old index, unless no new one took its name (none of the open index files
+        // was the production index): then it comes back (S5a)
+        if (!platform::putBackAside(production)) {
+            try {
+                platform::removeFile(platform::asideName(production));
+            } catch (const DbfError&) {
+                // removed at the next open (dbf_work_files.h)
+            }
+        }
     }
     work.file.close();
     table_.reloadAfterReplace();  // S6

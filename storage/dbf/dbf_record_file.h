@@ -22,7 +22,8 @@ class DbfRecordFile {
     virtual bool readWrite() const = 0;
     virtual bool isOpen() const = 0;
 
-    // "File %s could not be found", "Access denied to file %s".
+    // "File %s could not be found", "Access denied to file %s" and the other refusals of
+    // DbfDiskFile::openFile.
     virtual void openFile() = 0;
     // Releases a lock still held and closes. Never throws.
     virtual void closeFile() noexcept = 0;

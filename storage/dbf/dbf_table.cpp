@@ -174,6 +174,14 @@ void DbfTable::go(std::int32_t target) {
             n = current_;
             break;
         case kDbfGoBottom:
+            // the last record is the one the file ends with now: other programs may have
+            // appended since the count was taken (refreshHeader is one fstat)
+            refreshHeader();
+            if (recordCount_ == 0) {
+                eof_ = true;
+                bof_ = true;
+                return;
+            }
             n = recordCount_;
             break;
         case kDbfGoTop:

@@ -43,6 +43,12 @@ DbfTableBuilder::Image DbfTableBuilder::image(const std::vector<DbfNewField>& fi
             c = upperAscii(c);
         }
         field.type = upperAscii(field.type);
+        if (!isKnownDbfFieldType(field.type, 0x03)) {
+            // a table the engine could not open again
+            badDefinition(fileName, "field " + field.name + ": type letter " +
+                                        std::string(1, field.type) +
+                                        " is not one of C N F D L M B G");
+        }
         switch (field.type) {
             case 'D':
                 field.width = 8;

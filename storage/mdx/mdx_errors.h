@@ -20,7 +20,8 @@ inline constexpr const char* kExpressionTooLong =
 inline constexpr const char* kForExpressionTooLong =
     "Index FOR expression %s is longer than 261 characters";
 inline constexpr const char* kUnsupportedExpression =
-    "Index expression %s is not supported: only a single field name of the table is";
+    "Index expression %s is not supported: only a single field name of the table is "
+    "indexed";
 inline constexpr const char* kUnsupportedForExpression = "Index FOR expression %s is not supported";
 
 inline DbfErrorContext fileContext(const std::string& file) {

@@ -9,6 +9,7 @@
 #include "storage/platform/file_names.h"
 #include "storage/platform/file_path.h"
 #include "storage/platform/file_system.h"
+#include "storage/platform/platform_errors.h"
 #include "storage/platform/local_time.h"
 #include "storage/text/letter_case.h"
 
@@ -64,7 +65,7 @@ std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions
         options.shared ? platform::OpenShare::Shared : platform::OpenShare::Exclusive;
     if (!file.tryClaimOpenMode(share)) {
         throw DbfError(DbfErrorKind::LockConflict,
-                       formatMessage("Access denied to file %s", {name}), fileContext(name));
+                       formatMessage(platform::kFileInUse, {name}), fileContext(name));
     }
     if (options.tableName.empty()) {
         options.tableName = platform::stemOf(name);

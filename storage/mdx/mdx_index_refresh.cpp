@@ -32,6 +32,7 @@
 
 #include "storage/mdx/mdx_errors.h"
 #include "storage/mdx/mdx_index.h"
+#include "storage/platform/platform_errors.h"
 #include "storage/text/letter_case.h"
 
 namespace storage::mdx {
@@ -44,7 +45,7 @@ bool MdxFileStore::reopenIfRenamed() {
     platform::OsFile now = platform::OsFile::openExisting(file_.path(), file_.readWrite());
     if (!now.tryClaimOpenMode(platform::OpenShare::Shared)) {
         throw DbfError(DbfErrorKind::LockConflict,
-                       formatMessage("Access denied to file %s", {file_.path()}),
+                       formatMessage(platform::kFileInUse, {file_.path()}),
                        fileContext(file_.path()));
     }
     file_ = std::move(now);

@@ -36,7 +36,18 @@ void raiseOsError(OsOperation operation, std::string_view pattern, const std::st
     DbfErrorContext context;
     context.file = path;
     context.systemError = systemError;
-    throw DbfError(kindOf(operation, systemError), formatMessage(pattern, {path}),
+    const bool readOnly = systemError == EROFS &&
+                          (operation == OsOperation::Open || operation == OsOperation::Create);
+    throw DbfError(kindOf(operation, systemError),
+                   formatMessage(readOnly ? kReadOnlyFileSystem : pattern, {path}),
+                   std::move(context));
+}
+
+void raiseDiskFull(const std::string& path, std::uint64_t needed, int systemError) {
+    DbfErrorContext context;
+    context.file = path;
+    context.systemError = systemError;
+    throw DbfError(DbfErrorKind::Io, formatMessage(kDiskFull, {path, std::to_string(needed)}),
                    std::move(context));
 }
 

@@ -169,6 +169,10 @@ std::size_t OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t lengt
     return done;
 }
 
+bool isDiskFull(int systemError) {
+    return systemError == ENOSPC || systemError == EDQUOT;
+}
+
 void OsFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t length) {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
@@ -178,6 +182,9 @@ void OsFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t lengt
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
+            }
+            if (isDiskFull(errno)) {
+                raiseDiskFull(path_, length - done, errno);
             }
             raiseOsError(OsOperation::Write, kWriteFailed, path_, errno);
         }

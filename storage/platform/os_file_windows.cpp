@@ -200,6 +200,11 @@ std::size_t OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t lengt
     return done;
 }
 
+bool isDiskFull(int systemError) {
+    const auto error = static_cast<unsigned long>(systemError);
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
 void OsFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t length) {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
@@ -208,7 +213,11 @@ void OsFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t lengt
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
         DWORD written = 0;
         if (!::WriteFile(handleOf(fd_), in + done, chunk, &written, &overlapped)) {
-            raiseWindowsError(OsOperation::Write, kWriteFailed, path_, ::GetLastError());
+            const DWORD error = ::GetLastError();
+            if (isDiskFull(static_cast<int>(error))) {
+                raiseDiskFull(path_, length - done, static_cast<int>(error));
+            }
+            raiseWindowsError(OsOperation::Write, kWriteFailed, path_, error);
         }
         if (written == 0) {
             raiseWindowsError(OsOperation::Write, kWriteFailed, path_, ERROR_WRITE_FAULT);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@ namespace storage::platform {
 
 inline constexpr const char* kFileNotFound = "File %s could not be found";
 inline constexpr const char* kAccessDenied = "Access denied to file %s";
+// Three causes that once shared "Access denied to file %s", each with its own message now:
+// the user's rights (kAccessDenied), a file system mounted read-only, and another program
+// holding the file in a mode that excludes this open (the engine raises that one itself).
+inline constexpr const char* kReadOnlyFileSystem = "File %s is on a read-only file system";
+inline constexpr const char* kFileInUse = "File %s is in use by another workstation or program";
+// A write the file system refused for want of room: the file, then how many bytes more the
+// write needed.
+inline constexpr const char* kDiskFull = "The disk is full: writing %s needs %s more bytes";
 inline constexpr const char* kCouldNotCreate = "Could not create file %s";
 inline constexpr const char* kCloseFailed = "Error in Close of file %s";
 inline constexpr const char* kSizeFailed = "Error getting FileSize for file %s";
@@ -47,8 +56,14 @@ enum class OsOperation {
 
 // The one place where a refusal of the operating system becomes an engine error: `pattern`
 // is the engine's message with one "%s" for the file name, `systemError` the error code of
-// the refused call (errno here), kept in the error's context.
+// the refused call (errno here), kept in the error's context. An open or create refused
+// because the file system is mounted read-only says so (kReadOnlyFileSystem) instead.
 [[noreturn]] void raiseOsError(OsOperation operation, std::string_view pattern,
                                const std::string& path, int systemError);
+
+// Whether a system error code means that the disk (or the user's quota) is full.
+bool isDiskFull(int systemError);
+// kDiskFull for `path`, kind Io: a write of `needed` bytes more found no room.
+[[noreturn]] void raiseDiskFull(const std::string& path, std::uint64_t needed, int systemError);
 
 }  // namespace storage::platform

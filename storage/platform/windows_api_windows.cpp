@@ -61,7 +61,13 @@ void raiseWindowsError(OsOperation operation, std::string_view pattern, const st
     DbfErrorContext context;
     context.file = path;
     context.systemError = static_cast<int>(windowsError);
-    throw DbfError(kindOf(operation, windowsError), formatMessage(pattern, {path}),
+    const bool readOnly = windowsError == ERROR_WRITE_PROTECT &&
+                          (operation == OsOperation::Open || operation == OsOperation::Create);
+    // an open refused because another program holds the file in a mode that excludes ours
+    const bool inUse = operation == OsOperation::Open && (windowsError == ERROR_SHARING_VIOLATION ||
+                                                          windowsError == ERROR_LOCK_VIOLATION);
+    const std::string_view message = readOnly ? kReadOnlyFileSystem : inUse ? kFileInUse : pattern;
+    throw DbfError(kindOf(operation, windowsError), formatMessage(message, {path}),
                    std::move(context));
 }
 

@@ -11,6 +11,7 @@
 
 #include "storage/text/byte_conversion.h"
 #include "storage/text/dos_stand_ins.h"
+#include "storage/text/windows_stand_ins.h"
 
 namespace storage::text {
 
@@ -207,7 +208,7 @@ std::string utf8ToCp1251(std::string_view text) {
             result += kNoEquivalent;
             continue;
         }
-        result += codePointToCp1251(*codePoint).value_or(kNoEquivalent);
+        result += codePointToCp1251OrStandIn(*codePoint);
     }
     return result;
 }
@@ -223,6 +224,16 @@ std::optional<char> codePointToCp1251(char32_t codePoint) {
         return std::nullopt;
     }
     return found->second;
+}
+
+char codePointToCp1251OrStandIn(char32_t codePoint) {
+    if (const std::optional<char> exact = codePointToCp1251(codePoint)) {
+        return *exact;
+    }
+    if (const std::optional<char32_t> standIn = windowsStandIn(codePoint)) {
+        return codePointToCp1251(*standIn).value_or(kNoEquivalent);
+    }
+    return kNoEquivalent;
 }
 
 }  // namespace storage::text

@@ -25,12 +25,16 @@ void cp866ToCp1251InPlace(char* data, std::size_t length);
 void cp1251ToCp866InPlace(char* data, std::size_t length);
 
 std::string cp1251ToUtf8(std::string_view text);
-// Invalid UTF-8 sequences and characters outside code page 1251 become "?".
+// A character outside code page 1251 becomes its stand-in (windows_stand_ins.h: the
+// non-breaking hyphen and the minus sign as -, the modifier apostrophe as '), and "?" when
+// it has none; so does an invalid UTF-8 sequence.
 std::string utf8ToCp1251(std::string_view text);
 
 // One character: the Unicode code point of a Windows-1251 byte ("?" for the unused byte
 // 0x98), and the byte of a code point when code page 1251 has that character.
 char32_t cp1251ToCodePoint(char c);
 std::optional<char> codePointToCp1251(char32_t codePoint);
+// The byte of the code point, else of its stand-in, else "?" (as utf8ToCp1251 does).
+char codePointToCp1251OrStandIn(char32_t codePoint);
 
 }  // namespace storage::text

@@ -1,16 +1,10 @@
 #include "storage/text/dos_stand_ins.h"
 
-#include <algorithm>
-#include <iterator>
+#include "storage/text/stand_in_table.h"
 
 namespace storage::text {
 
 namespace {
-
-struct StandIn {
-    char32_t character;
-    char32_t standIn;
-};
 
 // Every upper-half character of code page 1251 that code page 866 lacks, apart from those
 // with no sensible stand-in: Ђ ђ Ћ ћ Џ џ (no Russian letter is written or sounds like them),
@@ -58,21 +52,12 @@ constexpr StandIn kStandIns[] = {
     {U'\u20AC', U'E'},   // € euro
 };
 
-static_assert(std::is_sorted(std::begin(kStandIns), std::end(kStandIns),
-                             [](const StandIn& a, const StandIn& b) {
-                                 return a.character < b.character;
-                             }));
+static_assert(isOrderedByCharacter(kStandIns));
 
 }  // namespace
 
 std::optional<char32_t> dosStandIn(char32_t codePoint) {
-    const auto found = std::lower_bound(
-        std::begin(kStandIns), std::end(kStandIns), codePoint,
-        [](const StandIn& entry, char32_t wanted) { return entry.character < wanted; });
-    if (found == std::end(kStandIns) || found->character != codePoint) {
-        return std::nullopt;
-    }
-    return found->standIn;
+    return standInFrom(kStandIns, codePoint);
 }
 
 }  // namespace storage::text

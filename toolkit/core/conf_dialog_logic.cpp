@@ -4,9 +4,13 @@
 
 #include "storage/platform/file_names.h"
 #include "toolkit/core/conf_offices.h"
+#include "toolkit/core/counting_ui.h"
 #include "toolkit/core/cp1251.h"
+#include "toolkit/core/folder_creatable.h"
 #include "toolkit/core/folder_locks.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/missing_file_text.h"
+#include "toolkit/core/show_info.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
 
@@ -39,13 +43,7 @@ const ConfView& ConfDialogLogic::activate() {
         withTrailingSeparator(settings_.values->directoriesFolder);
     view_ = ConfView{};
     view_.folder = settings_.values->directoriesFolder;
-    fullList_.clear();
-    if (std::optional<std::vector<std::string>> offices =
-            program_.offices(settings_.values->directoriesFolder)) {
-        fullList_ = std::move(*offices);
-        view_.administrations = administrationLines(fullList_);
-        chooseAdministration(0);
-    }
+    fillOffices(settings_.values->directoriesFolder);
     if (!view_.administrations.empty()) {
         chooseAdministration(itemNumber(settings_.file->read("SAVE", "BVU", "0")));
     }
@@ -53,6 +51,59 @@ const ConfView& ConfDialogLogic::activate() {
         chooseDivision(itemNumber(settings_.file->read("SAVE", "OVR", "0")));
     }
     view_.employee = settings_.file->read("SAVE", "SOTR", "");
+    return view_;
+}
+
+void ConfDialogLogic::fillOffices(const std::string& folder) {
+    listFolder_ = folder;
+    fullList_.clear();
+    view_.administrations.clear();
+    chooseAdministration(-1);
+    if (!program_.officesFile.empty()) {
+        const std::string missing = missingFileText(folder, program_.officesFile);
+        if (!missing.empty()) {
+            ShowInfo(cp1251("Укажите и сохраните путь к справочникам (") + program_.officesFile +
+                     ") !!!\r\n" + missing);
+            return;
+        }
+    }
+    if (std::optional<std::vector<std::string>> offices = program_.offices(folder)) {
+        fullList_ = std::move(*offices);
+        view_.administrations = administrationLines(fullList_);
+        chooseAdministration(0);
+    }
+}
+
+int ConfDialogLogic::keptChoice(const std::vector<std::string>& lines,
+                                const std::string& previousLine, int saved) {
+    constexpr std::size_t kCodeStart = 80;
+    if (previousLine.size() > kCodeStart) {
+        const std::string code = previousLine.substr(kCodeStart);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].size() > kCodeStart && lines[i].substr(kCodeStart) == code) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    const int savedItem = selectable(saved, lines.size());
+    return savedItem >= 0 ? savedItem : selectable(0, lines.size());
+}
+
+const ConfView& ConfDialogLogic::chooseFolder(const std::string& folderText) {
+    view_.folder = folderText;
+    if (folderText == listFolder_) {
+        return view_;
+    }
+    const auto chosen = [](const std::vector<std::string>& lines, int index) {
+        return index >= 0 ? lines[static_cast<std::size_t>(index)] : std::string();
+    };
+    const std::string administration = chosen(view_.administrations, view_.administration);
+    const std::string division = chosen(view_.divisions, view_.division);
+    fillOffices(folderText);
+    chooseAdministration(keptChoice(view_.administrations, administration,
+                                    itemNumber(settings_.file->read("SAVE", "BVU", "0"))));
+    chooseDivision(keptChoice(view_.divisions, division,
+                              itemNumber(settings_.file->read("SAVE", "OVR", "0"))));
     return view_;
 }
 
@@ -115,8 +166,15 @@ bool ConfDialogLogic::rebuildIndex() {
     if (!mayWriteTables(folder, cp1251("переиндексация"))) {
         return false;
     }
+    // the index is built aside in work files of the folder and renamed over the old one
+    if (!filesCreatableIn(folder)) {
+        ui().showError(filesNotCreatableText(cp1251("Переиндексация"), folder));
+        return false;
+    }
     BusyCursor busy;
-    return program_.rebuildIndex(folder);
+    const CountingUi counted;
+    const bool rebuilt = program_.rebuildIndex(folder);
+    return rebuilt && counted.messages() == 0;  // a rebuild that said something went wrong
 }
 
 }  // namespace toolkit

@@ -21,6 +21,10 @@ struct ConfProgram {
     // The full administration list (conf_offices.h) of the directories folder; nothing when
     // its source is missing (the program has shown its message then).
     std::function<std::optional<std::vector<std::string>>(const std::string& folder)> offices;
+    // The table of the directories folder the administration list is read from, when it
+    // comes from one ("bvuovr.dbf"); empty otherwise. When the folder or the table is
+    // missing, the dialog says so itself, naming the folder, and leaves `offices` uncalled.
+    std::string officesFile;
     // The index rebuild of "Переиндексация" (its BuildTag calls and the reopening of the main
     // table in slot 1); the busy cursor is on meanwhile. False when it failed (the program
     // has shown why).
@@ -61,6 +65,13 @@ class ConfDialogLogic {
     const ConfView& chooseAdministration(int index);
     const ConfView& chooseDivision(int index);
 
+    // A folder chosen with "Bosn": when it differs from the folder the boxes were filled
+    // from, they are filled again from its administration list (a folder without one empties
+    // them; the program has said why). The administration and division chosen before stay
+    // chosen when the new list holds their codes; otherwise the saved items, or else the
+    // first ones, are selected, so that boxes with items always have a choice to save.
+    const ConfView& chooseFolder(const std::string& folderText);
+
     // "Проверить соединение": "Соединение установлено." when the folder text followed by
     // the test file names an existing file, "Ошибка соединения !!!" otherwise.
     std::string testConnection(const std::string& folderText) const;
@@ -72,8 +83,10 @@ class ConfDialogLogic {
     bool save(const std::string& folderText, int administration, int division,
               const std::string& employee);
 
-    // "Переиндексация" under the busy cursor; false when it failed, or when it was refused
-    // because the folder's locks do not reach the file server (folder_locks.h).
+    // "Переиндексация" under the busy cursor; false when it failed or showed any message,
+    // when it was refused because the folder's locks do not reach the file server
+    // (folder_locks.h), or when the user may not create files in the folder (one error box
+    // names the folder and the missing right, and nothing is built).
     bool rebuildIndex();
 
     const ConfView& view() const { return view_; }
@@ -82,8 +95,17 @@ class ConfDialogLogic {
   private:
     ConfProgram program_;
     ConfSettings settings_;
+    // Fills the boxes from the administration list of `folder`.
+    void fillOffices(const std::string& folder);
+    // Selects the item of `lines` with the office code of `previousLine`, else `saved`, else
+    // the first item.
+    static int keptChoice(const std::vector<std::string>& lines, const std::string& previousLine,
+                          int saved);
+
     ConfView view_;
     std::vector<std::string> fullList_;
+    // The folder whose administration list fills the boxes.
+    std::string listFolder_;
 };
 
 // The text of "Проверка соединения..." shown while the test runs.

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "toolkit/core/ui_services.h"
+#include "toolkit/core/forwarding_ui.h"
 
 namespace toolkit {
 
@@ -10,13 +10,8 @@ namespace toolkit {
 // table) shows no box: while the guard lives, messages are counted instead of shown and
 // questions are answered No; the busy cursor, progress and the wait for another workstation's
 // lock go to the services installed before (a window that waits shows why).
-class QuietUi : public UiServices {
+class QuietUi : public ForwardingUi {
   public:
-    QuietUi();
-    ~QuietUi() override;
-    QuietUi(const QuietUi&) = delete;
-    QuietUi& operator=(const QuietUi&) = delete;
-
     // How many messages the work wanted to show.
     std::size_t messages() const { return messages_; }
 
@@ -24,14 +19,8 @@ class QuietUi : public UiServices {
     void showError(const std::string& text) override;
     bool confirm(const std::string& text) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
-    void beginBusy() override;
-    void endBusy() override;
-    void showProgress(const std::string& stage, int percent) override;
-    void endProgress() override;
-    bool showWaiting(const std::string& text) override;
 
   private:
-    UiServices* previous_;
     std::size_t messages_ = 0;
 };
 

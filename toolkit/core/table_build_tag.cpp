@@ -134,12 +134,13 @@ std::optional<bool> buildAside(const std::string& tablePath, const std::string& 
 void buildInPlace(const std::string& tablePath, const std::string& indexPath,
                   const std::string& tagName, const std::string& keyText, int uniqueness) {
     auto table = dataSetFor(tablePath, false);
+    const ProgressScope progress;
     table->SetOnStatus(progressReporter(cp1251("Построение индекса ") + tagName));
     table->Open();
     try {
         createTagReplacingDamage(*table, indexPath, tagName, keyText, uniqueness);
     } catch (const storage::DbfError& error) {
-        ui().endProgress();
+        ui().endProgress();  // before the message
         if (error.kind() == storage::DbfErrorKind::Argument) {
             showBadKey(keyText);
         } else {

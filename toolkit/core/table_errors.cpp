@@ -4,6 +4,7 @@
 #include "storage/platform/file_system.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folder_locks.h"
+#include "toolkit/core/table_cut_short.h"
 #include "toolkit/core/ui_services.h"
 
 namespace toolkit {
@@ -62,10 +63,52 @@ std::string adviceFor(const storage::DbfError& error) {
     }
 }
 
+// The damaged table behind a damaged-file error: the file itself when it is a table, the
+// table of an index when that table is cut short; nothing otherwise.
+std::optional<std::string> damagedTable(const std::string& file) {
+    if (storage::platform::extensionIs(file, ".dbf")) {
+        return file;
+    }
+    if (storage::platform::extensionIs(file, ".mdx")) {
+        if (const std::optional<std::string> table = tableOfIndex(file)) {
+            if (tableCutShort(*table)) {
+                return table;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string damagedFileText(const storage::DbfError& error) {
+    if (error.kind() != storage::DbfErrorKind::Corrupt || error.context().file.empty()) {
+        return {};
+    }
+    const std::string& file = error.context().file;
+    if (const std::optional<std::string> table = damagedTable(file)) {
+        return cp1251("Файл поврежден: ") + *table + "\r\n" +
+               cp1251(
+                   "Проверьте таблицу командой \"dbftool check\" и восстановите её из "
+                   "резервной копии.");
+    }
+    if (storage::platform::extensionIs(file, ".mdx")) {
+        return cp1251("Файл поврежден: ") + file + "\r\n" +
+               cp1251("Постройте индекс заново: \"Настройка\", \"Переиндексация\".");
+    }
+    return cp1251("Файл поврежден: ") + file;
+}
 
 std::string engineErrorText(const storage::DbfError& error) {
     const storage::DbfErrorContext& context = error.context();
+    if (const std::string damaged = damagedFileText(error); !damaged.empty()) {
+        // the engine's own words stay for whoever looks into it
+        std::string text = damaged + "\r\n(" + error.what();
+        if (!context.detail.empty()) {
+            text += "; " + context.detail;
+        }
+        return text + ")";
+    }
     std::string text = cp1251(sentenceFor(error));
     text += context.file.empty() ? std::string(error.what()) : context.file;
     const std::string advice = adviceFor(error);

@@ -11,6 +11,12 @@ namespace toolkit {
 
 std::string engineErrorText(const storage::DbfError& error);
 
+// The sentence on a damaged file with what to do about it: a table (also when its index is
+// reported but the table is cut short) is to be checked with "dbftool check" and restored
+// from a backup; an index is to be built again ("Переиндексация" of the settings dialog).
+// Nothing for an error that is not about a damaged file.
+std::string damagedFileText(const storage::DbfError& error);
+
 // Shows engineErrorText in an error box.
 void showEngineError(const storage::DbfError& error);
 

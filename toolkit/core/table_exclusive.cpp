@@ -27,10 +27,9 @@ bool ExclusiveTable::open(const std::string& tablePath, const std::string& tag,
         table_.reset();
         std::string text = cp1251("DB03 Ошибка открытия файла ") + std::to_string(currentSlot()) +
                            ":" + tablePath + "(" + tagList + ")";
-        if (error.kind() == storage::DbfErrorKind::LocksNotShared) {
-            // waiting will not help: the folder's mount has to change
-            text += "\r\n" + engineErrorText(error);
-        }
+        // why, in the user's words: in use by another workstation or program (wait and try
+        // again), no rights, damaged, or the folder's mount has to change
+        text += "\r\n" + engineErrorText(error);
         ShowInfo(text);
         return false;
     }

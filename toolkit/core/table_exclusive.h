@@ -7,8 +7,9 @@
 
 namespace toolkit {
 
-// A table opened exclusively for maintenance. open() shows "DB03 ... (tagList)" and gives
-// false when another program or slot has the table open; the production index, when it
+// A table opened exclusively for maintenance. open() shows "DB03 ... (tagList)" followed by
+// the cause (engineErrorText: "Таблица занята другой рабочей станцией или программой: ..."
+// when another program or slot has the table open) and gives false; the production index, when it
 // exists, is opened with `tag` as the order (failures ignored).
 class ExclusiveTable {
   public:

@@ -106,6 +106,7 @@ bool replaceProductionIndex(storage::DbfDataSet& table, const std::string& table
                             const std::vector<TagDefinition>& tags,
                             const BadTagExpression& badExpression) {
     WorkFiles work(tablePath);
+    const ProgressScope progress;  // the box goes however the rebuild ends
     std::size_t built = 0;
     try {
         for (const TagDefinition& tag : tags) {

@@ -44,6 +44,7 @@ bool emptyOrPack(const std::string& tablePath, const std::string& tag, bool sile
     bool done = false;
     if (confirmed(silent, question)) {
         if (pack) {
+            const ProgressScope progress;  // the box goes however the pack ends
             exclusive.table().SetOnStatus(progressReporter(cp1251("Упаковка ") + tablePath));
             try {
                 exclusive.table().Pack();

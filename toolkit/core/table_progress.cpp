@@ -28,6 +28,10 @@ storage::DbfStatusEvent progressReporter(const std::string& stage) {
     };
 }
 
+ProgressScope::~ProgressScope() {
+    ui().endProgress();
+}
+
 ProgressCounter::ProgressCounter(std::string stage, std::uint64_t total)
     : stage_(std::move(stage)), total_(total == 0 ? 1 : total) {
     advance(0);

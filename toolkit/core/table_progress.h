@@ -11,6 +11,16 @@ namespace toolkit {
 // build's two phases (reading records, writing keys) each fill half of the bar.
 storage::DbfStatusEvent progressReporter(const std::string& stage);
 
+// Ends the progress report of the work it spans when it goes, however that work ends: done,
+// refused, or left by an engine error or any other exception.
+class ProgressScope {
+  public:
+    ProgressScope() = default;
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
 // Shows `done` of `total` as a percentage under `stage`, only when the figure changes.
 class ProgressCounter {
   public:

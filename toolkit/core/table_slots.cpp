@@ -12,6 +12,7 @@
 #include "toolkit/core/decimal_separator.h"
 #include "toolkit/core/folder_locks.h"
 #include "toolkit/core/show_info.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_names.h"
 #include "toolkit/core/text_helpers.h"
 
@@ -140,8 +141,8 @@ bool OpenTable(const std::string& path, const std::string& tag) {
                            tablePath + "(" + tagName + ")";
         if (error.kind() == storage::DbfErrorKind::Corrupt) {
             // the user learns that waiting will not help: the file itself is damaged
-            const std::string& file = error.context().file;
-            text += "\r\n" + cp1251("Файл поврежден: ") + (file.empty() ? tablePath : file);
+            const std::string damaged = damagedFileText(error);
+            text += "\r\n" + (damaged.empty() ? cp1251("Файл поврежден: ") + tablePath : damaged);
         }
         ShowInfo(text);
         return false;
@@ -155,8 +156,11 @@ bool OpenTable(const std::string& path, const std::string& tag) {
     if (indexExists) {
         try {
             table.OpenIndex(indexFileList(indexPath), tagName);
-        } catch (const storage::DbfError&) {
-            ShowInfo(cp1251("DB05 Неверный индех: ") + tagName);
+        } catch (const storage::DbfError& error) {
+            // a damaged index is named, with the rebuild that mends it, in the same box
+            const std::string damaged = damagedFileText(error);
+            ShowInfo(cp1251("DB05 Неверный индех: ") + tagName +
+                     (damaged.empty() ? std::string() : "\r\n" + damaged));
             return false;
         }
     }

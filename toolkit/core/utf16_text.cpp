@@ -29,7 +29,7 @@ std::string utf16ToCp1251(std::u16string_view text) {
         } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
             result += kNoEquivalent;
         } else {
-            result += storage::text::codePointToCp1251(unit).value_or(kNoEquivalent);
+            result += storage::text::codePointToCp1251OrStandIn(unit);
         }
     }
     return result;

@@ -130,7 +130,11 @@ void TfmConf::showDivisions() {
 }
 
 void TfmConf::BosnClick() {
-    Edirsp->setText(toQString(ChooseFile(fromQString(Edirsp->text()), 2, this, "Default")));
+    const ConfView& view =
+        logic_.chooseFolder(ChooseFile(fromQString(Edirsp->text()), 2, this, "Default"));
+    Edirsp->setText(toQString(view.folder));
+    fillBox(CBbvu, view.administrations, view.administration);
+    showDivisions();
     Ltest->clear();
 }
 

@@ -10,6 +10,37 @@
 #include <algorithm>
 
 namespace toolkit {
+namespace {
+
+int boxesAlive = 0;
+
+bool isInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 ProgressBox::ProgressBox(const QString& title, int delayMs)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -26,7 +57,43 @@ ProgressBox::ProgressBox(const QString& title, int delayMs)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addWidget(bar_);
+    modalAtStart_ = QApplication::activeModalWidget();
+    ++boxesAlive;
+    qApp->installEventFilter(this);
     sinceStart_.start();
+}
+
+ProgressBox::~ProgressBox() {
+    qApp->removeEventFilter(this);
+    --boxesAlive;
+}
+
+bool ProgressBox::workRunning() {
+    return boxesAlive > 0;
+}
+
+bool ProgressBox::takesInput(const QWidget* target) const {
+    const QWidget* window = target->window();
+    if (window == this) {
+        return true;
+    }
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this || modal == modalAtStart_) {
+        return false;
+    }
+    return window == modal || window == QApplication::activePopupWidget();
+}
+
+bool ProgressBox::eventFilter(QObject* watched, QEvent* event) {
+    const auto* target = qobject_cast<QWidget*>(watched);
+    if (target == nullptr) {
+        return false;  // the widget the event goes on to is judged
+    }
+    if (event->type() == QEvent::Close && target->isWindow() && !takesInput(target)) {
+        event->ignore();  // a window closing now would end what the work relies on
+        return true;
+    }
+    return isInput(event->type()) && !takesInput(target);
 }
 
 void ProgressBox::report(const QString& stage, int percent) {

@@ -17,12 +17,18 @@ namespace toolkit {
 // close button, and neither Escape nor a close request of the window manager closes it, so
 // it never suggests that the work stopped. It comes up on its own only when the work has
 // lasted `delayMs` and no other dialog is open over it: no timer of its own ever shows it
-// inside another dialog's event loop.
+// inside another dialog's event loop. From its creation to its end, also before it comes
+// up, the program takes no input and no window closes, but in a dialog opened over the work
+// (a message, a question, the file chooser) and in the box itself.
 class ProgressBox : public QDialog {
     Q_OBJECT
 
   public:
     explicit ProgressBox(const QString& title, int delayMs = 500);
+    ~ProgressBox() override;
+
+    // Whether a progress box exists: work is running, whether or not its box is up yet.
+    static bool workRunning();
 
     // New caption and percentage; shows the box once the delay has passed (unless held
     // back) and lets the event loop run.
@@ -39,14 +45,20 @@ class ProgressBox : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Whether input to `target` goes through: it belongs to the box, or to a modal dialog (or
+    // its pop-up) opened since the work began.
+    bool takesInput(const QWidget* target) const;
+
     QLabel* label_;
     QProgressBar* bar_;
     QElapsedTimer sinceStart_;
     int delayMs_;
     int heldBack_ = 0;
-    bool wanted_ = false;  // the delay has passed: shown whenever not held back
+    bool wanted_ = false;             // the delay has passed: shown whenever not held back
+    QPointer<QWidget> modalAtStart_;  // the dialog the work was started from, if any
 };
 
 // Hides every progress box and progress dialog of the program for the lifetime of the guard

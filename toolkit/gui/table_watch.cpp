@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "toolkit/core/kept_selection.h"
+#include "toolkit/gui/progress_box.h"
 
 namespace toolkit {
 
@@ -42,8 +43,10 @@ std::vector<std::string> TableWatch::keys() const {
 }
 
 TableWatch::Outcome TableWatch::check() {
-    // A modal dialog may be working on the table itself (the settings dialog's rebuild).
-    if (checking_ || QApplication::activeModalWidget() != nullptr || !watched_.changed()) {
+    // A modal dialog may be working on the table itself (the settings dialog's rebuild), and
+    // so may any work with progress, also before its box is up.
+    if (checking_ || QApplication::activeModalWidget() != nullptr || ProgressBox::workRunning() ||
+        !watched_.changed()) {
         return Outcome::Unchanged;
     }
     checking_ = true;

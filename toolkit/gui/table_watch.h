@@ -33,7 +33,8 @@ struct WatchedList {
 // and the details follow the selection. In a folder on a file server, whose stamps may miss
 // another workstation's change, the list is read again whenever it is kShareRereadAfter old
 // (table_files_stamp.h); a window whose list comes back unchanged leaves it as it is.
-// Nothing is checked while a modal dialog is open or the window is hidden; the next tick
+// Nothing is checked while a modal dialog is open, work with progress runs (also before its
+// box is up) or the window is hidden; the next tick
 // after that catches up.
 class TableWatch : public QObject {
     Q_OBJECT

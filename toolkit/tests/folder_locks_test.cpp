@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "storage/platform/engine_error.h"
 #include "storage/text/code_page.h"
 #include "toolkit/core/cp1251.h"
@@ -131,15 +134,33 @@ TEST(EngineErrorText, EachKindSaysWhatHappenedToWhichFileAndWhatToDo) {
          "работа с таблицами небезопасна: FILE\r\nОбратитесь к администратору.\r\n"
          "(engine text; the detail)"},
         {storage::DbfErrorKind::Corrupt, folder + "INN.DBF",
-         "Файл поврежден: FILE\r\n(engine text; the detail)"},
+         "Файл поврежден: FILE\r\nПроверьте таблицу командой \"dbftool check\" и восстановите "
+         "её из резервной копии.\r\n(engine text; the detail)"},
+        // the index of a sound table: built again
+        {storage::DbfErrorKind::Corrupt, folder + "sound.mdx",
+         "Файл поврежден: FILE\r\nПостройте индекс заново: \"Настройка\", \"Переиндексация\".\r\n"
+         "(engine text; the detail)"},
+        // the index of a table cut short points past its end: the table is named
+        {storage::DbfErrorKind::Corrupt, folder + "cut.mdx",
+         "Файл поврежден: FILE\r\nПроверьте таблицу командой \"dbftool check\" и восстановите "
+         "её из резервной копии.\r\n(engine text; the detail)"},
     };
+    // 10 records of 10 bytes after a header of 65: the sound table has them all
+    std::string header(65, '\0');
+    header[0] = 3;
+    header[4] = 10;
+    header[8] = 65;
+    header[10] = 10;
+    std::ofstream(folder + "SOUND.DBF", std::ios::binary) << header << std::string(100, ' ');
+    std::ofstream(folder + "CUT.DBF", std::ios::binary) << header << std::string(45, ' ');
     for (const Case& each : cases) {
         storage::DbfErrorContext context;
         context.file = each.file;
         context.detail = "the detail";
         const storage::DbfError error(each.kind, "engine text", context);
         std::string expected = each.expected;
-        expected.replace(expected.find("FILE"), 4, each.file);
+        const bool cut = each.file.ends_with("cut.mdx");
+        expected.replace(expected.find("FILE"), 4, cut ? folder + "CUT.DBF" : each.file);
         EXPECT_EQ(utf8(engineErrorText(error)), expected) << each.file;
     }
 }

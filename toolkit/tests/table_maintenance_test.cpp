@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/text/code_page.h"
 #include "table_test_support.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/table_maintenance.h"
@@ -253,9 +254,16 @@ TEST_F(TableMaintenance, ExclusiveModesFailWhileAnotherProcessHasTheTableOpen) {
             std::string list = mode == 4 ? "KOD,C,6,0;INN,C,12,0;" : "";
             EXPECT_FALSE(MaintainTable(mode, path, list, "", "", true, false)) << mode;
             ASSERT_FALSE(ui_.messages().empty()) << mode;
-            EXPECT_EQ(ui_.messages().back().text,
-                      cp1251("DB03 Ошибка открытия файла ") + "2:" + path + "()")
-                << mode;
+            // said to be in use, not refused as a matter of rights
+            const std::string& text = ui_.messages().back().text;
+            EXPECT_EQ(text.rfind(cp1251("DB03 Ошибка открытия файла ") + "2:" + path + "()\r\n" +
+                                     cp1251("Таблица занята другой рабочей станцией или "
+                                            "программой: ") +
+                                     path,
+                                 0),
+                      0u)
+                << mode << ": " << storage::text::cp1251ToUtf8(text);
+            EXPECT_EQ(text.find("Access denied"), std::string::npos) << mode;
         }
         EXPECT_EQ(rowsOf(path, {"KOD", "INN"}), (std::vector<std::string>{"1|a|", "2|b|"}));
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/text/code_page.h"
 #include "table_test_support.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/table_maintenance.h"
@@ -106,6 +107,27 @@ TEST_F(TableSlots, NumberedFailures) {
                               info("DB05 Неверный индех: NOPE"),
                               info("DB04 Нет индексного файла ", folder_.path() + "/INN.mdx"),
                           }));
+}
+
+// An index file cut short: one message names it and says how to mend it.
+TEST_F(TableSlots, DamagedIndexIsNamedWithItsRebuild) {
+    std::vector<std::string> codes;
+    for (int i = 0; i < 300; ++i) {
+        codes.push_back(std::to_string(100000 + i));
+    }
+    const std::string path = innTable(codes);
+    const std::string index = folder_.path() + "/INN.mdx";
+    std::filesystem::resize_file(index, 1000);
+    SelectSlot(4);
+    EXPECT_FALSE(OpenTable(path, "IND"));
+    ASSERT_EQ(messages().size(), 1u);
+    const std::string text = messages()[0].text;
+    EXPECT_EQ(text.rfind(cp1251("DB05 Неверный индех: IND\r\nФайл поврежден: ") + index +
+                             cp1251("\r\nПостройте индекс заново: \"Настройка\", "
+                                    "\"Переиндексация\"."),
+                         0),
+              0u)
+        << storage::text::cp1251ToUtf8(text);
 }
 
 TEST_F(TableSlots, OpenFailsWhileTheTableIsHeldExclusively) {

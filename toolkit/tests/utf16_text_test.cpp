@@ -37,5 +37,11 @@ TEST(Utf16Text, CharactersWithoutEquivalentBecomeQuestionMarks) {
     EXPECT_EQ(utf16ToCp1251(u"Ошибка: Ж"), cp1251("Ошибка: Ж"));
 }
 
+// What a database driver hands over with a word processor's characters keeps close ones.
+TEST(Utf16Text, CharactersWithAStandInKeepIt) {
+    EXPECT_EQ(utf16ToCp1251(u"ООО \u00ABРечной\u2011порт\u00BB \u2212 1\u202F000 Д\u02BCА"),
+              cp1251("ООО «Речной-порт» - 1") + "\xA0" + cp1251("000 Д'А"));
+}
+
 }  // namespace
 }  // namespace toolkit

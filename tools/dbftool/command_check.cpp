@@ -1,9 +1,13 @@
-// dbftool check TABLE: checks every tag of the table's production index against the
-// table: the tree (order, counts, branch keys, depth, no page reached twice) and the
+// dbftool check TABLE: checks the table's file, then every tag of its production index
+// against the table.
+// The file: a head that does not add up (the engine refuses to open it: its message and
+// what is wrong), the header's record count against the records the file holds, a record
+// cut short at the end, deletion flags neither " " nor "*" (table_condition.h).
+// The tags: the tree (order, counts, branch keys, depth, no page reached twice) and the
 // records (every live record's key present once; a unique tag: one entry per distinct
 // key, held by the lowest record; no entry for a record that does not give its key).
 // Prints each problem on a line and exits 1 when there is one; otherwise one line per
-// tag with its entry count. The index is read without its lock: run it when no program
+// tag with its entry count. The files are read without locks: run it when no program
 // is writing the table, or a write in progress may show as a problem.
 #include <cstdio>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "tools/dbftool/commands.h"
+#include "tools/dbftool/table_condition.h"
 #include "tools/dbftool/table_text.h"
 
 namespace dbftool {
@@ -58,20 +63,37 @@ int runCheck(const Args& args) {
         throw UsageError{"expects TABLE"};
     }
     storage::DbfHandler table(fromUtf8(args[0]), true, false);
-    table.open();
+    try {
+        table.open();
+    } catch (const storage::DbfError& error) {
+        if (error.kind() != storage::DbfErrorKind::Corrupt) {
+            throw;
+        }
+        // a head that does not add up: what the engine found is the problem
+        print(toUtf8(error.what()));
+        if (!error.context().detail.empty()) {
+            print(toUtf8(error.context().detail));
+        }
+        return kProblem;
+    }
     const TableText text(table);
+    std::vector<std::string> problems = fileSizeProblems(table);  // UTF-8
+    for (std::string& problem : deletionFlagProblems(table)) {
+        problems.push_back(std::move(problem));
+    }
     const std::string path = storage::mdx::productionIndexPath(table.fileName());
     const bool marked = storage::mdx::marksProductionIndex(table);
     if (!storage::platform::exists(path)) {
         if (marked) {
-            print(
+            problems.push_back(
                 toUtf8("the table's header names a production index, but " + path + " is missing"));
-            return kProblem;
         }
-        print("no production index");
-        return kOk;
+        for (const std::string& line :
+             problems.empty() ? std::vector<std::string>{"no production index"} : problems) {
+            print(line);
+        }
+        return problems.empty() ? kOk : kProblem;
     }
-    std::vector<std::string> problems;  // UTF-8
     if (!marked) {
         problems.push_back(toUtf8("the table's header does not name " + path +
                                   " (byte 28 is 0): its tags are not kept in step"));

@@ -9,6 +9,7 @@
 #include "storage/mdx/mdx_production_index.h"
 #include "storage/text/utf8_bytes.h"
 #include "tools/dbftool/commands.h"
+#include "tools/dbftool/table_condition.h"
 #include "tools/dbftool/table_text.h"
 
 namespace dbftool {
@@ -101,6 +102,7 @@ int runDump(const Args& args) {
     }
     storage::DbfHandler table(fromUtf8(words[0]), true, false);
     table.open();
+    warnOfFileSizeProblems(table);
     table.setUseDeleted(deleted);
     selectOrder(table, tag);
     DumpWriter writer(table, deleted);

@@ -2,6 +2,7 @@
 
 #include "storage/dbf/dbf_table.h"
 #include "tools/dbftool/commands.h"
+#include "tools/dbftool/table_condition.h"
 #include "tools/dbftool/table_text.h"
 
 namespace dbftool {
@@ -12,6 +13,7 @@ int runInfo(const Args& args) {
     }
     storage::DbfTable table(fromUtf8(args[0]), true, false);
     table.open();
+    warnOfFileSizeProblems(table);
     std::printf("version: 0x%02X\n", table.version());
     std::printf("records: %u\n", table.recordCount());
     std::printf("header length: %u\n", table.headerLength());

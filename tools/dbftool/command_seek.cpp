@@ -76,6 +76,8 @@ int runSeek(const Args& args) {
             storage::mdx::normaliseKey(searchKey(keyType, words[i], text), keyType);
         const std::uint32_t entry = indexes->seek(key, false);
         if (entry != 0) {
+            // a number the table has, else the index's error naming the record number
+            table.checkIndexedRecord(entry);
             table.go(static_cast<std::int32_t>(entry));
             if (!table.isVisible()) {
                 table.go(storage::kDbfGoNext);  // on along the tag to a visible record

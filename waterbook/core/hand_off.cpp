@@ -1,11 +1,11 @@
 #include "waterbook/core/hand_off.h"
 
-#include <fstream>
 #include <stdexcept>
 
-#include "storage/platform/file_names.h"
+#include "storage/platform/engine_error.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/folders.h"
+#include "toolkit/core/hand_off_file.h"
 #include "toolkit/core/show_info.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/core/ui_services.h"
@@ -55,11 +55,9 @@ std::string handOffBytes(const std::vector<std::string>& lines) {
 
 void writeHandOff(const std::string& workingDirectory, const std::vector<std::string>& lines) {
     const std::string path = workingDirectory + toolkit::kDirectorySeparator + kHandOffFile;
-    const std::string bytes = handOffBytes(lines);
-    std::ofstream out(storage::platform::osPath(path), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
+    try {
+        toolkit::writeHandOffFile(path, handOffBytes(lines));
+    } catch (const storage::DbfError&) {
         throw std::runtime_error(toolkit::cp1251("Ошибка записи файла ") + path);
     }
 }

@@ -7,7 +7,9 @@
 
 // The hand-off file "Sel_WO.prm" in the working directory, read by the program that
 // started waterbook. Windows-1251 text, every line ended by CR LF, the last one included;
-// an existing file is overwritten.
+// an existing file is replaced whole (toolkit/core/hand_off_file.h), so that a kill at any
+// moment leaves the old hand-off or the new one. The empty hand-off is written when the
+// program starts, before its window shows.
 //
 //   LINE  CONTENT
 //   1     code ID (23 characters)
@@ -37,8 +39,9 @@ std::vector<std::string> exitLines();
 // The bytes of the file: every line followed by CR LF.
 std::string handOffBytes(const std::vector<std::string>& lines);
 
-// Writes "Sel_WO.prm" into `workingDirectory` (no trailing separator). Throws
-// std::runtime_error naming the file when it cannot be written.
+// Writes "Sel_WO.prm" into `workingDirectory` (no trailing separator), replacing a file of
+// that name in any letter case. Throws std::runtime_error naming the file when it cannot be
+// written; the old file then stays as it was.
 void writeHandOff(const std::string& workingDirectory, const std::vector<std::string>& lines);
 
 enum class ChoiceOutcome {

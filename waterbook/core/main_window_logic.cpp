@@ -41,6 +41,10 @@ StartUpPlan MainWindowLogic::startUp(const ImportProgress& importProgress) {
     return plan;
 }
 
+void MainWindowLogic::clearHandOff() {
+    HandOffExit(handOffFolder());
+}
+
 void MainWindowLogic::finishStartUp() {
     userSeparator_.afterStartUp();
 }
@@ -160,6 +164,7 @@ void MainWindowLogic::shutdown() {
 toolkit::ConfProgram MainWindowLogic::confProgram(std::function<void()> restart) {
     toolkit::ConfProgram program;
     program.testFileName = "svogvr.dbf";
+    program.officesFile = "bvuovr.dbf";
     program.offices = readOffices;
     program.rebuildIndex = rebuildIndexes;
     program.restart = std::move(restart);

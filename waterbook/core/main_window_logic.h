@@ -42,6 +42,10 @@ class MainWindowLogic {
     // needed); the site text and list kind taken from the command line. A step that stops
     // leaves an empty plan.
     StartUpPlan startUp(const ImportProgress& importProgress = {});
+    // The program's start, before the window shows: the empty hand-off of "Выход" replaces an
+    // earlier run's choice, so that a calling program that reads the file after a kill never
+    // takes that choice for this run's. A failure is shown.
+    void clearHandOff();
     // The start-up's last step, once the list is filled and the site picker closed, when
     // no step stopped the sequence: the user's regional decimal separator "," becomes "."
     // (user_separator_switch.h).

@@ -2,13 +2,17 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/conf_form.h"
@@ -106,6 +110,7 @@ void TfmMain::buildControls() {
     Brun = makeButton(this, "Brun", "Обновить", 430, 458, 75, 25);
     Brun->setVisible(false);
     BitBtn2 = makeButton(this, "BitBtn2", "Выбрать", 602, 458, 100, 30);
+    BitBtn2->setDefault(true);  // drawn as the default; Enter on it chooses as Enter in the list
     Bexit = makeButton(this, "Bexit", "Выход", 710, 458, 100, 30);
 
     // top to bottom, left to right, as the controls stand on the screen
@@ -190,6 +195,11 @@ void TfmMain::BrunClick() {
 }
 
 bool TfmMain::reloadList() {
+    const int selected = selectedRow();
+    const std::string selectedCode =
+        selected < 0 || static_cast<std::size_t>(selected) >= rows_.size()
+            ? std::string()
+            : codeOfEntry(rows_[static_cast<std::size_t>(selected)]);
     std::optional<ListContent> content = logic_.reloadList();
     if (!content) {
         return false;
@@ -206,7 +216,25 @@ bool TfmMain::reloadList() {
     if (rows_.empty()) {
         showLabels(DetailLabels{});
     }
+    if (!selectedCode.empty() &&
+        std::none_of(rows_.begin(), rows_.end(),
+                     [&](const std::string& row) { return codeOfEntry(row) == selectedCode; })) {
+        dropGoneSelection();
+    }
     return true;
+}
+
+void TfmMain::dropGoneSelection() {
+    filling_ = true;
+    LB->selectionModel()->clear();
+    filling_ = false;
+    showLabels(DetailLabels{});
+    Linf->setText(QString::fromUtf8("Запись удалена другим пользователем"));
+    goneNoteShown_ = true;
+    // The watch moves the current row to a neighbour once this reload returns (when rows are
+    // left); LBClick undoes that move, and a reload that leaves no row lets the flag go.
+    selectionGone_ = !rows_.empty();
+    QTimer::singleShot(0, this, [this] { selectionGone_ = false; });
 }
 
 void TfmMain::setRows(std::vector<std::string> rows, const std::vector<std::string>& visible) {
@@ -232,6 +260,17 @@ void TfmMain::selectRow(int row) {
 }
 
 void TfmMain::LBClick() {
+    if (selectionGone_) {
+        selectionGone_ = false;
+        filling_ = true;
+        LB->selectionModel()->clear();
+        filling_ = false;
+        return;
+    }
+    if (goneNoteShown_) {  // another row chosen: the note is done
+        goneNoteShown_ = false;
+        Linf->clear();
+    }
     const int row = selectedRow();
     if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
         return;
@@ -285,10 +324,12 @@ void TfmMain::CBfilClick() {
     if (toolkit::nameFilterClicked(CBfil, EP)) {
         BrunClick();
     }
+    CBfil->setFocus();  // Enter after the tick chooses nothing (the list would choose its row)
 }
 
 void TfmMain::CBsortClick() {
     BrunClick();
+    CBsort->setFocus();
 }
 
 void TfmMain::BexitClick(QObject* sender) {

@@ -73,6 +73,10 @@ class TfmMain : public QWidget {
     void openSitePicker();
     // The list read again after another program changed the table (toolkit::TableWatch).
     bool reloadList();
+    // The selected row's water body is no longer in the list read again: nothing stays
+    // selected (the watch's move to a neighbouring row is undone), the details are cleared and
+    // the note says why.
+    void dropGoneSelection();
 
     MainWindowLogic logic_;
     std::vector<std::string> rows_;  // the row list, in step with LB
@@ -81,6 +85,10 @@ class TfmMain : public QWidget {
     toolkit::StartUpTrigger* startUpTrigger_;
     toolkit::TableWatch* watch_;
     bool filling_ = false;
+    // The list was read again without the selected row: the watch's coming move of the
+    // current row to a neighbour is undone (dropGoneSelection).
+    bool selectionGone_ = false;
+    bool goneNoteShown_ = false;  // Linf says the selected row was deleted elsewhere
 
     QLabel* Label1;
     QLineEdit* EVHU;

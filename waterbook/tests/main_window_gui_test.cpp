@@ -13,14 +13,24 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/platform/os_file.h"
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/table_watch.h"
 #include "toolkit/tests/list_table_reader.h"
+#include "toolkit/tests/program_process.h"
 #include "toolkit/tests/this_test_again.h"
 #include "waterbook/core/list_rows.h"
 #include "waterbook/core/startup_tables.h"
@@ -746,22 +756,77 @@ TEST_F(MainWindowGui, TableReplacedUnderTheWindowIsListedAgainKeepingTheSelectio
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
 }
 
-TEST_F(MainWindowGui, ARowGoneUnderThePickIsNotHandedOffAndTheNearestIsSelected) {
+TEST_F(MainWindowGui, ARowDeletedElsewhereLeavesNothingSelectedAndIsNeverHandedOff) {
+    struct Case {
+        const char* name;
+        // reads the list again after the change: Enter in the list, or the watch's own tick
+        std::function<void(TfmMain*)> reload;
+    };
+    const Case cases[] = {
+        {"Enter in the list right after the delete",
+         [](TfmMain* window) { QTest::keyClick(child<QListView>(window, "LB"), Qt::Key_Return); }},
+        {"the watch's tick",
+         [](TfmMain* window) {
+             EXPECT_TRUE(QTest::qWaitFor([&] { return listRows(window).size() == 4; }));
+         }},
+    };
+    for (const Case& each : cases) {
+        fs::remove(fixture_.working() / kHandOffFile);
+        fixture_.writeWaterBodies(siteRows());
+        auto window = startWindow("01.01.00.001,2");
+        auto* list = child<QListView>(window.get(), "LB");
+        list->setCurrentIndex(list->model()->index(3, 0));  // ручей Волчий
+        std::vector<TableRow> rows = siteRows();
+        rows.erase(rows.begin() + 2);
+        replaceTable(fixture_, rows);
+        each.reload(window.get());
+        EXPECT_TRUE(window->isVisible()) << each.name;
+        EXPECT_FALSE(fs::exists(fixture_.working() / kHandOffFile)) << each.name;
+        EXPECT_EQ(listRows(window.get()).size(), 4u) << each.name;
+        QTest::qWait(50);  // whatever the watch does after its reload has run
+        EXPECT_EQ(selectedIndex(window.get()), -1) << each.name << ": no row the user never chose";
+        EXPECT_EQ(labelText(window.get(), "Lmest"), "") << each.name << ": no details";
+        EXPECT_EQ(labelText(window.get(), "Linf"), cp1251("Запись удалена другим пользователем"))
+            << each.name;
+        QTest::mouseClick(child<QPushButton>(window.get(), "BitBtn2"), Qt::LeftButton);
+        EXPECT_FALSE(window->isVisible()) << each.name;
+        EXPECT_EQ(fixture_.handOff(), "\r\n\r\n\r\n\r\n\r\n\r\n") << each.name;
+    }
+    // A row deleted that was not the selected one: the selection stays on its water body.
+    fixture_.writeWaterBodies(siteRows());
     auto window = startWindow("01.01.00.001,2");
     auto* list = child<QListView>(window.get(), "LB");
-    list->setCurrentIndex(list->model()->index(4, 0));  // Шешупе, the last row
+    list->setCurrentIndex(list->model()->index(4, 0));  // Шешупе
     std::vector<TableRow> rows = siteRows();
-    rows.erase(rows.begin());
+    rows.erase(rows.begin() + 2);
     replaceTable(fixture_, rows);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_TRUE(window->isVisible()) << "the row the user saw is not there to be handed off";
-    EXPECT_FALSE(fs::exists(fixture_.working() / kHandOffFile));
-    EXPECT_EQ(listRows(window.get()).size(), 4u);
-    EXPECT_EQ(selectedIndex(window.get()), 3) << "the nearest row before it, ручей Волчий";
-    EXPECT_EQ(labelText(window.get(), "Lmest"), cp1251("Местоположение: "));
-    QTest::keyClick(list, Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(fixture_.handOff().substr(0, 25), "01010000112204300000030\r\n");
+    EXPECT_EQ(fixture_.handOff().substr(0, 25), "01010000112104300000010\r\n");
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+}
+
+TEST_F(MainWindowGui, EnterChoosesFromTheListAndTheDefaultButtonButNotFromACheckBox) {
+    const char* const boxes[] = {"CBsort", "CBfil"};
+    for (const char* box : boxes) {
+        auto window = startWindow("01.01.00.001,2");
+        typeInto(child<QLineEdit>(window.get(), "EP"), "писс");  // a text for the filter
+        QTest::mouseClick(child<QCheckBox>(window.get(), box), Qt::LeftButton);
+        ASSERT_TRUE(child<QCheckBox>(window.get(), box)->isChecked()) << box;
+        ASSERT_NE(window->focusWidget(), nullptr) << box;
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible()) << box << ": Enter after the tick chooses nothing";
+        EXPECT_FALSE(fs::exists(fixture_.working() / kHandOffFile)) << box;
+        window->close();
+        fs::remove(fixture_.working() / kHandOffFile);
+    }
+    auto window = startWindow("01.01.00.001,2");
+    auto* choose = child<QPushButton>(window.get(), "BitBtn2");
+    EXPECT_TRUE(choose->isDefault()) << "\"Выбрать\" is shown as the default button";
+    choose->setFocus();
+    QTest::keyClick(choose, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(fixture_.handOff().substr(0, 25), "01010000112104300000020\r\n");
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
 }
 
@@ -785,6 +850,49 @@ TEST_F(MainWindowGui, IndexRebuiltByAnotherWorkstationUnderTheWindow) {
     EXPECT_EQ(fixture_.handOff(), handOffOf("01010000112104300000010", "Шешупе",
                                             "Калининградская область", "Неман", "БАЛТ/1"));
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages()[0];
+}
+
+// The end of a session (SIGTERM, SIGHUP) closes the window without a choice: the empty
+// hand-off, the table closed, the exit code of a close; a SIGKILL leaves the empty hand-off
+// written at the start. An earlier run's choice never stays in the file.
+TEST_F(MainWindowGui, ProgramEndedBySignalLeavesTheEmptyHandOff) {
+    struct Case {
+        int signal;
+        bool closes;  // the program closes its window and exits with 0
+    };
+    const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGKILL, false}};
+    const std::string table = fixture_.folder() + kTableFile;
+    const std::string empty = "\r\n\r\n\r\n\r\n\r\n\r\n";
+    for (const Case& each : cases) {
+        SCOPED_TRACE(::strsignal(each.signal));
+        test_support::putBytes(fixture_.working() / kHandOffFile,
+                               handOffOf("01010000112104300000010", "Шешупе",
+                                         "Калининградская область", "Неман", "БАЛТ/1"));
+        const pid_t program = programtest::startProgram(
+            std::string(WD_BINARY_DIR) + "/waterbook/waterbook", {"01.01.00.001,2"});
+        ASSERT_GT(program, 0);
+        programtest::EndedWithTheTest ended{program};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((fixture_.handOff() != empty || !programtest::hasOpen(program, table)) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(fixture_.handOff(), empty) << "the empty hand-off written at the start";
+        EXPECT_TRUE(programtest::hasOpen(program, table)) << "the program opened its table";
+        ::kill(program, each.signal);
+        const std::optional<int> status = programtest::endOf(program, std::chrono::seconds(30));
+        ended.reaped = true;
+        ASSERT_TRUE(status.has_value()) << "the program ended";
+        if (each.closes) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << "status " << *status << (WIFSIGNALED(*status) ? " (killed)" : "");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(*status));
+        }
+        EXPECT_EQ(fixture_.handOff(), empty);
+        EXPECT_FALSE(programtest::heldElsewhere(table));
+        EXPECT_FALSE(fs::exists(fixture_.working() / (std::string(kHandOffFile) + ".new")));
+    }
 }
 
 }  // namespace

@@ -373,7 +373,8 @@ TEST_P(DataSetMaintenanceShare, UnderAReaderOfTheOtherWorkstation) {
         return;
     }
     EXPECT_EQ(outcome, std::to_string(static_cast<int>(storage::DbfErrorKind::LockConflict)) +
-                           " Access denied to file " + share().file(Side::A, "E.DBF"))
+                           " File " + share().file(Side::A, "E.DBF") +
+                           " is in use by another workstation or program")
         << "the table is not the packer's alone";
     EXPECT_EQ(bytes("E.DBF"), tableBefore);
     EXPECT_EQ(bytes("E.mdx"), indexBefore);

@@ -86,6 +86,7 @@ TEST(DbfBuilderImage, RefusesWhatCannotBeStored) {
         {{"C0", 'C', 0, 0}},
         {{"N", 'N', 256, 0}},
         {{"A", 'C', 65535, 0}, {"B", 'C', 10, 0}},
+        {{"Q", 'Q', 5, 0}},  // a type letter the engine would refuse to open
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_THROW(DbfTableBuilder::image(cases[i], DbfDialect::DBaseIII, kStamp, "T.DBF"),
@@ -203,6 +204,89 @@ TEST(DbfHeaderDecoder, DamagedHeadsGiveClearErrors) {
             EXPECT_EQ(error.context().file, "T.DBF") << c.name;
             EXPECT_FALSE(error.context().detail.empty()) << c.name;
         }
+    }
+}
+
+// Heads that do not add up, on a table of one record "abcdeX12.5": the head is checked
+// against the descriptors before a record is read, the detail naming what is wrong.
+TEST(DbfHeaderDecoder, HeadsThatDoNotAddUpAreRefusedNamingWhatIsWrong) {
+    auto good = DbfTableBuilder::image({{"ID", 'C', 5, 0}, {"N", 'N', 4, 1}}, DbfDialect::DBaseIII,
+                                       kStamp, "T.DBF")
+                    .bytes;
+    good.pop_back();  // the end mark: a record follows
+    const std::string record = " abcde12.5";
+    good.insert(good.end(), record.begin(), record.end());
+    good.push_back(0x1A);
+    const std::uint16_t length = getU16(&good[8]);  // 97 = 32 + 2 * 32 + 1
+    struct Case {
+        const char* name;
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+        const char* detail;  // a part of it
+    };
+    const auto u16 = [](unsigned value) {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(value & 0xFF),
+                                         static_cast<std::uint8_t>(value >> 8)};
+    };
+    const Case cases[] = {
+        {"header_length_plus_1", 8, u16(length + 1u),
+         "header length 98 does not match the 2 field descriptors, which need 97: byte 0x20 ' ' "
+         "at offset 97 past the terminator is record data"},
+        {"header_length_plus_8", 8, u16(length + 8u), "byte 0x20 ' ' at offset 97"},
+        {"header_length_minus_1", 8, u16(length - 1u),
+         "expected the terminator 0x0D at offset 64 after 1 field descriptors, found 0x4E 'N'"},
+        {"header_length_minus_32", 8, u16(length - 32u),
+         "expected the terminator 0x0D at offset 64 after 1 field descriptors"},
+        {"terminator_overwritten",
+         96,
+         {0x20},
+         "expected the terminator 0x0D at offset 96 after 2 field descriptors, found 0x20"},
+        {"unknown_type_letter",
+         64 + 11,
+         {'Q'},
+         "field N (field 2) has the type letter 0x51 'Q', which is not a field type"},
+        {"type_of_another_variant", 32 + 11, {'I'}, "field ID (field 1) has the type letter"},
+        {"record_length_plus_1", 10, u16(11),
+         "record length 11 does not match the 2 field "
+         "descriptors, whose widths need 10"},
+    };
+    for (const Case& c : cases) {
+        auto file = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + static_cast<long>(c.offset));
+        try {
+            decodeAll(file);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const DbfError& error) {
+            EXPECT_EQ(std::string(error.what()), "Table Header for T.DBF is invalid") << c.name;
+            EXPECT_EQ(error.kind(), DbfErrorKind::Corrupt) << c.name;
+            EXPECT_NE(error.context().detail.find(c.detail), std::string::npos)
+                << c.name << ": " << error.context().detail;
+        }
+    }
+
+    // A dBase 7 head: 68 bytes, then 48 per field.
+    auto seven = good;
+    seven[0] = 0x04;
+    putU16(&seven[8], 68 + 48 * 2 + 1);
+    try {
+        decodeAll(seven);
+        ADD_FAILURE() << "dBase 7 accepted";
+    } catch (const DbfError& error) {
+        EXPECT_NE(error.context().detail.find("48-byte field descriptors of dBase 7"),
+                  std::string::npos)
+            << error.context().detail;
+    }
+
+    // What other dBase software writes and the engine takes as it is: NUL bytes after the
+    // terminator, counted in the header length.
+    for (const std::size_t padding : {1u, 2u, 263u}) {
+        auto file = good;
+        file.insert(file.begin() + length, padding, 0);
+        putU16(&file[8], static_cast<std::uint16_t>(length + padding));
+        const DbfTableLayout layout = decodeAll(file);
+        EXPECT_EQ(layout.headerLength, length + padding);
+        EXPECT_EQ(layout.fields.size(), 2u) << padding;
+        EXPECT_EQ(recordCountFromSize(file.size(), layout), 1u) << padding;
     }
 }
 

@@ -226,7 +226,7 @@ TEST(DbfProcesses, OpenModesAndMaintenanceWhileAnotherProcessHoldsTheTable) {
         table.markDeleted();
     }
     const auto before = dbftest::readFile(path);
-    const std::string denied = "Access denied to file " + path;
+    const std::string denied = "File " + path + " is in use by another workstation or program";
     {
         TableHolder holder(dir, path, true);
         ASSERT_TRUE(holder.holding());

@@ -20,10 +20,12 @@
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_memory_file.h"
 #include "storage/dbf/dbf_table_builder.h"
+#include "storage/dbf/dbf_work_files.h"
 #include "storage/dbf/tests/test_support.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/le_bytes.h"
 #include "storage/platform/os_file.h"
+#include "storage/platform/tests/tmpfs_folder.h"
 
 namespace storage {
 namespace {
@@ -96,6 +98,78 @@ TEST(DbfTableOpen, MissingDamagedAndEncipheredFilesAreRefused) {
         EXPECT_FALSE(table.isOpen()) << c.file;
     }
     EXPECT_EQ(DbfFileRegistry::openCount(), 0u);
+}
+
+// Damaged copies of a table of 20 records: a head that does not add up is refused at open,
+// so that nothing reads misplaced records or writes (append, pack, zap, reindex) into them.
+TEST(DbfTableOpen, HeadsThatDoNotAddUpAreRefusedBeforeAnyRecordIsRead) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 20);
+    const auto good = dbftest::readFile(path);
+    const std::uint16_t length = getU16(&good[8]);
+    struct Case {
+        const char* name;
+        std::size_t offset;
+        std::uint16_t value;  // written at offset, 16 bits
+        const char* message;
+        const char* detail;  // a part of it
+    };
+    const Case cases[] = {
+        {"header_length_plus_1", 8, static_cast<std::uint16_t>(length + 1),
+         "Table Header for %s is invalid", "is record data, not padding"},
+        {"header_length_plus_32", 8, static_cast<std::uint16_t>(length + 32),
+         "Table Header for %s is invalid", "is record data, not padding"},
+        {"header_length_ffff", 8, 0xFFFF, "Error on Read of file %s",
+         "header length 65535 runs past the end of the file"},
+        {"header_length_minus_1", 8, static_cast<std::uint16_t>(length - 1),
+         "Table Header for %s is invalid", "expected the terminator 0x0D"},
+        {"record_length_plus_1", 10, static_cast<std::uint16_t>(getU16(&good[10]) + 1),
+         "Table Header for %s is invalid", "whose widths need 12"},
+        {"unknown_type", 64 + 11, 'Q', "Table Header for %s is invalid",
+         "field N (field 2) has the type letter 0x51 'Q'"},
+    };
+    for (const Case& c : cases) {
+        auto bytes = good;
+        putU16(&bytes[c.offset], c.value);
+        if (c.offset == 64 + 11) {
+            bytes[c.offset + 1] = 0;  // the type letter is one byte
+        }
+        dbftest::writeFile(path, bytes);
+        for (const bool readWrite : {false, true}) {
+            DbfHandler table(path, true, readWrite);
+            try {
+                table.open();
+                ADD_FAILURE() << c.name << ": opened";
+            } catch (const DbfError& error) {
+                EXPECT_EQ(std::string(error.what()), formatMessage(c.message, {path})) << c.name;
+                EXPECT_NE(error.context().detail.find(c.detail), std::string::npos)
+                    << c.name << ": " << error.context().detail;
+            }
+            EXPECT_FALSE(table.isOpen()) << c.name;
+        }
+        EXPECT_EQ(dbftest::readFile(path), bytes) << c.name << ": the file is left as it was";
+    }
+    EXPECT_EQ(DbfFileRegistry::openCount(), 0u);
+}
+
+TEST(DbfTableOpen, NulPaddingAfterTheTerminatorIsReadAndWrittenAsItIs) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 3);
+    auto bytes = dbftest::readFile(path);
+    const std::uint16_t length = getU16(&bytes[8]);
+    bytes.insert(bytes.begin() + length, 7, 0);
+    putU16(&bytes[8], static_cast<std::uint16_t>(length + 7));
+    dbftest::writeFile(path, bytes);
+    DbfHandler table(path, false, true);
+    table.open();
+    table.blankRecord();
+    table.setText(1, "r4");
+    table.append();
+    table.go(2);
+    table.markDeleted();
+    table.pack();
+    EXPECT_EQ(visibleIds(table), (std::vector<std::string>{"r1", "r3", "r4"}));
+    EXPECT_EQ(table.headerLength(), length + 7u);
 }
 
 TEST(DbfTableFields, ValuesAreStoredInTheirFileFormat) {
@@ -299,6 +373,24 @@ TEST(DbfHandlerSharing, AnotherOpensAppendBecomesVisible) {
     EXPECT_EQ(reader.text(1), "new");
 }
 
+TEST(DbfHandlerSharing, GoingToTheLastRecordFindsAnotherOpensAppend) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 10);
+    DbfHandler reader(path, true, false);
+    reader.open();
+    reader.selectNaturalOrder();
+    reader.go(kDbfGoBottom);
+    EXPECT_EQ(reader.recordNumber(), 10u);
+    DbfHandler writer(path, true, true);
+    writer.open();
+    writer.blankRecord();
+    writer.setText(1, "new");
+    writer.append();
+    reader.go(kDbfGoBottom);
+    EXPECT_EQ(reader.recordNumber(), 11u);
+    EXPECT_EQ(reader.text(1), "new");
+}
+
 TEST(DbfHandlerSharing, AppendWaitsForTheHeaderLockOfAnotherOpen) {
     TempDir dir;
     const std::string path = makeTable(dir, 1);
@@ -383,7 +475,7 @@ TEST(DbfHandlerSharing, LocksSitAtTheBytesOfTheirProtocol) {
 TEST(DbfHandlerSharing, OpenModesExcludeEachOther) {
     TempDir dir;
     const std::string path = makeTable(dir, 1);
-    const std::string denied = "Access denied to file " + path;
+    const std::string denied = "File " + path + " is in use by another workstation or program";
     {
         DbfTable shared(path, true, false);
         shared.open();
@@ -526,6 +618,134 @@ TEST(DbfHandlerMaintenance, ZapEmptiesTheTable) {
     EXPECT_EQ(bytes.size(), getU16(&bytes[8]) + 1u);
     EXPECT_EQ(bytes.back(), 0x1A);
     EXPECT_EQ(getU32(&bytes[4]), 0u);
+}
+
+// A deletion flag that is neither " " nor "*" reads as deleted, but pack does not take it
+// for a deletion: it refuses, naming the record, and leaves the table as it was.
+TEST(DbfHandlerMaintenance, PackRefusesRecordsMarkedNeitherLiveNorDeleted) {
+    TempDir dir;
+    const std::string path = makeTable(dir, 5, {2});
+    auto bytes = dbftest::readFile(path);
+    const std::uint16_t length = getU16(&bytes[8]);
+    const std::uint16_t recordLength = getU16(&bytes[10]);
+    bytes[length + 3u * recordLength] = 'A';  // record 4
+    dbftest::writeFile(path, bytes);
+    {
+        DbfHandler table(path, false, true);
+        table.open();
+        try {
+            table.pack();
+            ADD_FAILURE() << "packed";
+        } catch (const DbfError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Record 4 of table " + path + " is marked neither live nor deleted");
+            EXPECT_EQ(error.kind(), DbfErrorKind::Corrupt);
+            EXPECT_EQ(error.context().record, 4u);
+            EXPECT_NE(error.context().detail.find("deletion flag 0x41 'A'"), std::string::npos)
+                << error.context().detail;
+        }
+        EXPECT_EQ(table.recordCount(), 5u);
+        table.zap();  // zap keeps no record: the flags do not matter to it
+        EXPECT_EQ(table.recordCount(), 0u);
+    }
+    dbftest::writeFile(path, bytes);
+    DbfHandler table(path, false, true);
+    table.open();
+    table.close();
+    EXPECT_EQ(dbftest::readFile(path), bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no work file is left";
+}
+
+// A pack of REESTR2023 that died between its renames left its new index beside the old
+// one; REESTR2024, whose index header names it alike ("REESTR20"), shares the folder. Only
+// the next open of REESTR2023 finishes that pack; an earlier engine's copy, which says no
+// more than those eight characters, is left alone.
+TEST(DbfHandlerMaintenance, WorkFilesOfADeadPackBelongToTheirTableByItsWholeName) {
+    TempDir dir;
+    const std::string first = makeTable(dir, 1, {}, "REESTR2023.DBF");
+    const std::string second = makeTable(dir, 1, {}, "REESTR2024.DBF");
+    // index files as far as recovery reads them: the table name at bytes 4-11
+    const auto index = [](const std::string& what) {
+        std::vector<std::uint8_t> bytes(32 + what.size(), 0);
+        std::memcpy(&bytes[4], "REESTR20", 8);
+        std::memcpy(&bytes[32], what.data(), what.size());
+        return bytes;
+    };
+    dbftest::writeFile(dir.file("REESTR2023.mdx"), index("old 2023"));
+    dbftest::writeFile(dir.file("REESTR2024.mdx"), index("old 2024"));
+    const std::string copy = "_pk" + workFileTableKey(first) + "_010000000.mdx";
+    dbftest::writeFile(dir.file(copy), index("new 2023"));
+    dbftest::writeFile(dir.file("_pk020000000.mdx"), index("earlier engine"));
+    // a pack of REESTR2023 that died before its table was replaced: its work files hold
+    // nothing the table lacks, and any table's open removes them
+    const std::string deadPack = "_pk" + workFileTableKey(first) + "_030000000";
+    dbftest::writeFile(dir.file(deadPack + ".dbf"), std::vector<std::uint8_t>(64, 0));
+    dbftest::writeFile(dir.file(deadPack + ".mdx"), index("unfinished 2023"));
+    EXPECT_NE(workFileTableKey(first), workFileTableKey(second));
+    EXPECT_EQ(workFileTableKey(first), workFileTableKey(dir.file("reestr2023.dbf")));
+
+    DbfHandler other(second, false, true);
+    other.open();
+    other.close();
+    EXPECT_EQ(dbftest::readFile(dir.file("REESTR2024.mdx")), index("old 2024"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(copy)));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(deadPack + ".dbf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(deadPack + ".mdx")));
+
+    DbfHandler own(first, false, true);
+    own.open();
+    own.close();
+    EXPECT_EQ(dbftest::readFile(dir.file("REESTR2023.mdx")), index("new 2023"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(copy)));
+    EXPECT_EQ(dbftest::readFile(dir.file("REESTR2024.mdx")), index("old 2024"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("_pk020000000.mdx")));
+}
+
+// A pack on a disk without room for the new table: the error names the table, with the
+// room the pack needs and the room there is, never the work file it removed.
+TEST(DbfHandlerMaintenance, PackOnAFullDiskNamesTheTableAndTheRoomItNeeds) {
+    TempDir dir;
+    platformtest::TmpfsFolder disk(dir.file("tmpfs"), 160 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here";
+    }
+    const std::string path = disk.file("FULL.DBF");
+    DbfTableBuilder::create(path, {{"ID", 'C', 100, 0}});
+    DbfHandler table(path, false, true);
+    table.open();
+    for (int i = 1; i <= 900; ++i) {  // 91 KB
+        table.blankRecord();
+        table.setText(1, "r" + std::to_string(i));
+        table.append();
+    }
+    table.go(1);
+    table.markDeleted();
+    table.close();
+    const auto before = dbftest::readFile(path);
+    table.open();
+    try {
+        table.pack();
+        ADD_FAILURE() << "packed";
+    } catch (const DbfError& error) {
+        const std::string message = error.what();
+        const std::string start = "The disk is full: Pack of " + path + " needs up to " +
+                                  std::to_string(before.size()) + " bytes free in its folder, ";
+        EXPECT_EQ(message.substr(0, start.size()), start) << message;
+        EXPECT_EQ(message.substr(message.size() - 9), " are free") << message;
+        EXPECT_EQ(error.context().file, path);
+        EXPECT_NE(error.context().detail.find("_pk"), std::string::npos)
+            << "the detail tells which write failed: " << error.context().detail;
+    }
+    EXPECT_EQ(table.recordCount(), 900u) << "the table is still open and whole";
+    table.close();
+    EXPECT_EQ(dbftest::readFile(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("tmpfs")),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no work file is left";
 }
 
 TEST(DbfHandlerMaintenance, PackAndZapNeedTheTableToThemselves) {

@@ -135,7 +135,7 @@ TEST(MdxDamage, TagDefinitionsThatDoNotFitAreRefused) {
         {"a general expression",
          {"UP", "UPPER(NVO)", "", true, true},
          "Index expression UPPER(NVO) is not supported: only a single field name of the table "
-         "is"},
+         "is indexed"},
         {"a field the table lacks", {"NONE", "NOSUCH", "", true, true}, nullptr},
     };
     for (const Case& c : cases) {

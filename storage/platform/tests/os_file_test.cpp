@@ -11,9 +11,11 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "storage/platform/engine_error.h"
 #include "storage/platform/os_file.h"
+#include "storage/platform/tests/tmpfs_folder.h"
 
 namespace storage::platform {
 namespace {
@@ -190,6 +192,43 @@ TEST_F(OsFileTest, RefusalsBecomeTheKindOfTheirOperation) {
     }
     fs::permissions(file("closed"), fs::perms::owner_all);
     fs::permissions(file("fixed"), fs::perms::owner_all);
+}
+
+// A full disk and a file system mounted read-only, each for real on a small tmpfs: the
+// messages say which, and how many bytes the write needed.
+TEST_F(OsFileTest, FullDiskAndReadOnlyFileSystemSayWhatTheyAre) {
+    platformtest::TmpfsFolder disk(file("tmpfs"), 64 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here";
+    }
+    const std::string path = disk.file("T.DBF");
+    {
+        OsFile f = OsFile::create(path);
+        const std::vector<char> bytes(256 * 1024, 'x');
+        try {
+            f.writeAt(0, bytes.data(), bytes.size());
+            ADD_FAILURE() << "256 KB written to a tmpfs of 64 KB";
+        } catch (const DbfError& error) {
+            const std::string message = error.what();
+            const std::string start = "The disk is full: writing " + path + " needs ";
+            ASSERT_EQ(message.substr(0, start.size()), start) << message;
+            const long needed = std::stol(message.substr(start.size()));
+            EXPECT_GE(needed, 192 * 1024) << message;
+            EXPECT_LE(needed, 256 * 1024) << message;
+            EXPECT_EQ(message.substr(message.size() - 11), " more bytes") << message;
+            EXPECT_EQ(error.kind(), DbfErrorKind::Io);
+            EXPECT_EQ(error.context().file, path);
+        }
+    }
+    ASSERT_TRUE(disk.makeReadOnly());
+    try {
+        OsFile::openExisting(path, true);
+        ADD_FAILURE() << "opened for writing on a read-only file system";
+    } catch (const DbfError& error) {
+        EXPECT_EQ(std::string(error.what()), "File " + path + " is on a read-only file system");
+        EXPECT_EQ(error.kind(), DbfErrorKind::Access);
+    }
+    EXPECT_NO_THROW(OsFile::openExisting(path, false)) << "reading goes on";
 }
 
 }  // namespace

@@ -236,6 +236,43 @@ TEST(CodePage, BadUtf8BecomesQuestionMarks) {
     }
 }
 
+// Characters code page 1251 lacks that Qt, FreeXL and ODBC hand over (a company name typed
+// with a word processor's hyphens, a minus sign, an apostrophe, a narrow space in a number)
+// keep a close character instead of "?".
+TEST(CodePage, CharactersWindowsLacksBecomeStandIns) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string windows;
+    };
+    const std::vector<Case> cases = {
+        {"non-breaking hyphen", "Ханты\u2011Мансийск", utf8ToCp1251("Ханты-Мансийск")},
+        {"hyphen", "a\u2010b", "a-b"},
+        {"minus sign", "\u22125", "-5"},
+        {"modifier apostrophe", "Д\u02BCАртаньян", utf8ToCp1251("Д'Артаньян")},
+        {"prime", "5\u2032", "5'"},
+        {"narrow no-break space", "1\u202F000",
+         "1\xA0"
+         "000"},
+        {"figure space", "1\u2007000",
+         "1\xA0"
+         "000"},
+        {"thin space", "a\u2009b", "a b"},
+        {"figure dash", "1\u20122",
+         "1\x96"
+         "2"},
+        {"horizontal bar", "\u2015", "\x97"},
+        {"fullwidth hyphen-minus", "\uFF0D", "-"},
+        {"no stand-in", "\u2603", "?"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8ToCp1251(c.utf8), c.windows) << c.name;
+    }
+    EXPECT_EQ(codePointToCp1251OrStandIn(U'\u2212'), '-');
+    EXPECT_EQ(codePointToCp1251OrStandIn(U'\u0416'), '\xC6') << "Ж is itself";
+    EXPECT_EQ(codePointToCp1251(U'\u2212'), std::nullopt) << "the exact lookup stays exact";
+}
+
 // No pair of bytes makes the decoder fail or grow its output.
 TEST(CodePage, EveryBytePairDecodes) {
     std::string pair(2, '\0');

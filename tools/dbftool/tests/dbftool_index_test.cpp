@@ -143,7 +143,8 @@ TEST(DbftoolIndex, RefusesWhatCannotBeBuiltOrFound) {
     const Case cases[] = {
         {"index " + table + " IND", 2, "dbftool index: expects TABLE TAG KEY"},
         {"index " + table + " X NVO+ID", 3,
-         "Index expression NVO+ID is not supported: only a single field name of the table is\n"},
+         "Index expression NVO+ID is not supported: only a single field name of the table is "
+         "indexed\n"},
         {"index " + table + " ABCDEFGHIJK ID", 3,
          "Index tag name ABCDEFGHIJK is longer than 10 characters\n"},
         {"index " + table + " X " + std::string(220, 'I'), 3,
@@ -187,13 +188,40 @@ TEST(DbftoolIndex, TagsAreBuiltOnlyWithTheTableToOneself) {
         ASSERT_EQ(recordsOf(t.run("dump")).size(), 5u) << "the appender's row arrived";
         const auto refused = tool("index " + t.table + " NEW ID", t.dir);
         EXPECT_EQ(refused.status, 3);
-        EXPECT_EQ(refused.err.rfind("Access denied to file " + t.path, 0), 0u) << refused.err;
+        EXPECT_EQ(
+            refused.err.rfind("File " + t.path + " is in use by another workstation or program", 0),
+            0u)
+            << refused.err;
         EXPECT_EQ(tool("droptag " + t.table + " IND", t.dir).status, 3);
     }
     EXPECT_EQ(dbftooltest::finish(appender), 0) << dbftest::readText(t.dir.file("append.log"));
     EXPECT_EQ(t.order("NVO"), (Records{2, 4, 3, 1, 6})) << "the appender kept the tags in step";
     t.run("index", "NEW ID");
     EXPECT_EQ(t.checkStatus(), 0);
+}
+
+// A leaf entry whose record number is past 2^31 (4294967280) is named as it is, never as
+// the negative number it would be in 32 signed bits.
+TEST(DbftoolIndex, ARecordNumberPast2To31IsShownAsItIs) {
+    Indexed t;
+    auto mdx = dbftest::readFile(t.dir.file("T.mdx"));
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(mdx.at(at) | (mdx.at(at + 1) << 8) |
+                                          (mdx.at(at + 2) << 16) | (mdx.at(at + 3) << 24));
+    };
+    const std::size_t tagHeader = u32(544) * 512;   // the first tag's, IND
+    const std::size_t leaf = u32(tagHeader) * 512;  // its root, a leaf over five records
+    ASSERT_GE(u32(leaf), 3u) << "entries in the leaf";
+    ASSERT_EQ(u32(leaf + 8), 2u) << "the first entry: record 2, ID 01";
+    for (std::size_t i = 0; i < 4; ++i) {
+        mdx.at(leaf + 8 + i) = std::uint8_t{0xF0} | (i == 0 ? 0 : 0x0F);
+    }
+    ASSERT_EQ(u32(leaf + 8), 4294967280u);
+    dbftest::writeFile(t.dir.file("T.mdx"), mdx);
+    const auto sought = tool("seek " + t.table + " IND 01", t.dir);
+    EXPECT_EQ(sought.status, 3);
+    EXPECT_NE(sought.err.find("4294967280"), std::string::npos) << sought.err;
+    EXPECT_EQ(sought.err.find("-16"), std::string::npos) << sought.err;
 }
 
 TEST(DbftoolIndex, CheckNamesWhatDisagrees) {

@@ -165,7 +165,8 @@ TEST(DbftoolSharing, AHeldLockOrTableIsReportedWithTheTableAndWhoHoldsIt) {
          "dbftool append: " + path + held},
         {"index", append + " --lock-wait=0", "Could not lock indexes for Table ",
          "dbftool append: " + path + held},
-        {"table", "pack " + table, "Access denied to file " + path + "\n",
+        {"table", "pack " + table,
+         "File " + path + " is in use by another workstation or program\n",
          "dbftool pack: " + path + held},
     };
     for (const Case& c : cases) {

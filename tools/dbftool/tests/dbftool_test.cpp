@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/tests/test_support.h"
+#include "storage/platform/le_bytes.h"
 
 namespace {
 
@@ -111,6 +116,87 @@ TEST(Dbftool, ExitStatusesAndMessages) {
         dbftest::run("printf '1,5\\n' | " + kTool + " append " + quoted(path), dir);
     EXPECT_EQ(notNumber.status, 3);
     EXPECT_EQ(notNumber.err, "Invalid Number value for field " + path + "->N\n");
+}
+
+// Damaged copies of a table of 20 rows (ID C(6), N N(4,0)): check names what is wrong;
+// a head that does not add up keeps every command out, so that nothing reads misplaced
+// records or writes into them; a count that disagrees with the file or a cut record is
+// read as the file holds it, with a warning; pack refuses unknown deletion flags.
+TEST(Dbftool, DamagedCopiesAreReportedByCheckAndNeverPacked) {
+    TempDir dir;
+    const std::string path = dir.file("D.DBF");
+    ASSERT_EQ(tool("create " + quoted(path) + " 'ID,C,6,0;N,N,4,0;'", dir).status, 0);
+    std::string rows;
+    for (int i = 1; i <= 20; ++i) {
+        rows += "id" + std::to_string(i) + "\t" + std::to_string(i) + "\n";
+    }
+    dbftest::writeText(dir.file("rows.txt"), rows);
+    ASSERT_EQ(tool("append " + quoted(path) + " " + quoted(dir.file("rows.txt")), dir).status, 0);
+    const auto good = dbftest::readFile(path);
+    const std::uint16_t head = storage::getU16(&good[8]);     // 97
+    const std::uint16_t length = storage::getU16(&good[10]);  // 11
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        std::string check;  // a part of check's output
+        int readStatus;     // of dump
+        std::size_t rowsRead;
+        int packStatus;
+    };
+    const std::string refused = "Table Header for " + path + " is invalid\n";
+    const Case cases[] = {
+        {"header_length_plus_1", [&](Bytes& b) { storage::putU16(&b[8], head + 1); },
+         refused + "header length 98 does not match the 2 field descriptors, which need 97", 3, 0,
+         3},
+        {"header_length_plus_32", [&](Bytes& b) { storage::putU16(&b[8], head + 32); },
+         refused + "header length 129 does not match", 3, 0, 3},
+        {"header_length_ffff", [&](Bytes& b) { storage::putU16(&b[8], 0xFFFF); },
+         "Error on Read of file " + path + "\nheader length 65535 runs past the end", 3, 0, 3},
+        {"unknown_type", [&](Bytes& b) { b[64 + 11] = 'Q'; },
+         refused + "field N (field 2) has the type letter 0x51 'Q'", 3, 0, 3},
+        {"count_too_large", [&](Bytes& b) { storage::putU32(&b[4], 25); },
+         "the header says 25 records, the file holds 20", 0, 20, 0},
+        {"count_too_small", [&](Bytes& b) { storage::putU32(&b[4], 3); },
+         "the header says 3 records, the file holds 20", 0, 20, 0},
+        {"cut_mid_record", [&](Bytes& b) { b.resize(b.size() - 5); },
+         "the header says 20 records, the file holds 19 (records are read as the file holds "
+         "them)\nthe file ends with 7 of the 11 bytes of record 20, cut short",
+         0, 19, 0},
+        {"unknown_flag", [&](Bytes& b) { b[head + 3u * length] = 'A'; },
+         "record 4 is marked neither live nor deleted (deletion flag 0x41 'A')", 0, 19, 3},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        c.damage(bytes);
+        dbftest::writeFile(path, bytes);
+        const auto check = tool("check " + quoted(path), dir);
+        EXPECT_EQ(check.status, 1) << c.name << "\n" << check.err;
+        EXPECT_NE(check.out.find(c.check), std::string::npos) << c.name << "\n" << check.out;
+        const auto dump = tool("dump " + quoted(path), dir);
+        EXPECT_EQ(dump.status, c.readStatus) << c.name << "\n" << dump.err;
+        EXPECT_EQ(dump.out.empty() ? 0 : std::count(dump.out.begin(), dump.out.end(), '\n'),
+                  static_cast<long>(c.rowsRead))
+            << c.name;
+        if (c.readStatus == 0 && c.rowsRead == 20) {
+            EXPECT_NE(dump.err.find("warning"), std::string::npos) << c.name;
+        }
+        EXPECT_EQ(tool("pack " + quoted(path), dir).status, c.packStatus) << c.name;
+        if (c.packStatus != 0) {
+            EXPECT_EQ(dbftest::readFile(path), bytes) << c.name << ": the file is as it was";
+        }
+        if (c.readStatus != 0) {
+            EXPECT_EQ(
+                tool("append " + quoted(path) + " " + quoted(dir.file("rows.txt")), dir).status, 3)
+                << c.name;
+            EXPECT_EQ(tool("zap " + quoted(path), dir).status, 3) << c.name;
+            EXPECT_EQ(dbftest::readFile(path), bytes) << c.name << ": the file is as it was";
+        }
+    }
+    dbftest::writeFile(path, good);
+    const auto check = tool("check " + quoted(path), dir);
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "no production index\n");
 }
 
 }  // namespace
