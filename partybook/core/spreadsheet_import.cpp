@@ -1,5 +1,6 @@
 #include "partybook/core/spreadsheet_import.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "partybook/core/administration_code.h"
@@ -46,17 +47,58 @@ std::string stopped(const std::string& text) {
     return text + toolkit::cp1251(" !!! Обработка прекращена!!!");
 }
 
+// What the import did with the rows it took.
+struct ImportTally {
+    int added = 0;
+    int cutFields = 0;    // texts longer than their field, cut to its width
+    int repeatedInn = 0;  // rows whose INN an earlier row took: not in the unique tag
+    std::unordered_set<std::string> inns;
+};
+
 // The texts of the record's fields INN ... TIP, BVU, ERR in table order.
 std::vector<std::string> recordTexts(const SheetRow& row) {
     std::vector<std::string> texts(row.cells.begin(), row.cells.begin() + kKindCell + 1);
     const std::string& shortName = row.cells[SheetRow::kCells - 1];
     const auto office = administrationOffice(shortName);
     if (!office) {
-        toolkit::ShowInfo(toolkit::cp1251("Не найдено БВУ: ") + toolkit::UpperCyr(shortName));
+        const std::string name = toolkit::UpperCyr(shortName);
+        toolkit::ShowInfo(toolkit::cp1251("Не найдено БВУ: ") + name + (name.empty() ? "" : " ") +
+                          toolkit::cp1251("(строка ") + std::to_string(row.row) +
+                          toolkit::cp1251(", ИНН ") + row.cells[0] + ")");
     }
     texts.push_back(office.value_or(""));
     texts.push_back(innValid(row.cells[0], row.cells[kKindCell]) ? "" : toolkit::cp1251("И"));
     return texts;
+}
+
+// Counts the texts that do not fit their fields and the INN already taken.
+void tally(const std::vector<std::string>& texts, ImportTally& tally) {
+    const auto& fields = waterUserFields();
+    for (std::size_t i = 0; i < texts.size() && i < fields.size(); ++i) {
+        if (texts[i].size() > static_cast<std::size_t>(fields[i].width)) {
+            ++tally.cutFields;
+        }
+    }
+    const auto innWidth = static_cast<std::size_t>(fields[0].width);
+    if (!tally.inns.insert(texts[0].substr(0, innWidth)).second) {
+        ++tally.repeatedInn;
+    }
+    ++tally.added;
+}
+
+// "*** Обработка закончена. added / rows строк." and, when there were any, the fields cut to
+// their width and the rows whose INN an earlier row took.
+std::string finalMessage(const ImportTally& tally, int rows) {
+    std::string text = toolkit::cp1251("*** Обработка закончена. ") + std::to_string(tally.added) +
+                       " / " + std::to_string(rows) + toolkit::cp1251(" строк");
+    if (tally.cutFields > 0) {
+        text += toolkit::cp1251("; обрезано полей: ") + std::to_string(tally.cutFields);
+    }
+    if (tally.repeatedInn > 0) {
+        text += toolkit::cp1251("; строк с повторным ИНН: ") + std::to_string(tally.repeatedInn) +
+                toolkit::cp1251(" (в индекс не вошли)");
+    }
+    return text + ".";
 }
 
 // Fills the table open in the import's slot from the workbook's water-user sheet. False
@@ -64,7 +106,7 @@ std::vector<std::string> recordTexts(const SheetRow& row) {
 bool fillTable(XlsWorkbook& book, const std::string& sheetPath) {
     toolkit::ProgressCounter progress(toolkit::cp1251("Загрузка ") + sheetPath,
                                       static_cast<std::uint64_t>(book.rowCount()));
-    int added = 0;
+    ImportTally counts;
     const auto end = readSheetRows(
         [&book, &progress](int row, int column) {
             if (column == 1) {
@@ -72,17 +114,17 @@ bool fillTable(XlsWorkbook& book, const std::string& sheetPath) {
             }
             return book.cellText(row, column);
         },
-        [&added](const SheetRow& row) {
-            toolkit::AppendRow(recordTexts(row), true);
-            ++added;
+        [&counts](const SheetRow& row) {
+            const std::vector<std::string> texts = recordTexts(row);
+            toolkit::AppendRow(texts, true);
+            tally(texts, counts);
         });
     if (!end) {
         toolkit::ShowInfo(stopped(book.error()));
         return false;
     }
     progress.advance(static_cast<std::uint64_t>(book.rowCount()));  // the rows after the end
-    toolkit::ShowInfo(toolkit::cp1251("*** Обработка закончена. ") + std::to_string(added) + " / " +
-                      std::to_string(*end) + toolkit::cp1251(" строк."));
+    toolkit::ShowInfo(finalMessage(counts, *end));
     return true;
 }
 

@@ -187,8 +187,14 @@ TEST_F(SpreadsheetImport, ReadsTheFourthSheetByItsRules) {
 
     ASSERT_TRUE(run());
 
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Не найдено БВУ:", "Не найдено БВУ: ОКБВУ",
-                                                    "*** Обработка закончена. 5 / 14 строк."}));
+    // Each unknown administration names its row and INN; the final count says how many
+    // rows repeat an INN (in the table, not in the unique tag).
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "Не найдено БВУ: (строка 6, ИНН 1234567894)",
+                  "Не найдено БВУ: ОКБВУ (строка 13, ИНН 1234567894)",
+                  "*** Обработка закончена. 5 / 14 строк; строк с повторным ИНН: 2 (в индекс "
+                  "не вошли)."}));
     EXPECT_EQ(records(""),
               (std::vector<std::string>{"1234567894|1400|", "123456789047|1200|", "1234567894||И",
                                         "12345А7894|0600|И", "1234567894||"}));
@@ -217,6 +223,21 @@ TEST_F(SpreadsheetImport, ReadsTheFourthSheetByItsRules) {
     EXPECT_EQ(records("IND").size(), 5u);
     std::string unused;
     EXPECT_FALSE(toolkit::MaintainTable(7, folder() + "INN.DBF", unused, "IND", "", true, false));
+}
+
+TEST_F(SpreadsheetImport, TextsLongerThanTheirFieldsAreCutAndCounted) {
+    XlsRow row = user(std::string("7707083893"), "", "ЮЛ", "МОБВУ");
+    row[1] = std::string(250, 'N');          // NAME 200
+    row[2] = std::string("12345678901234");  // OKPO 10
+    row[8] = std::string(300, 'U');          // UADR 160
+    writeWaterUsers({row, user(std::string("123456789047"), "ИП Петров", "ИП", "МОБВУ")});
+
+    ASSERT_TRUE(run());
+
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"*** Обработка закончена. 2 / 3 строк; обрезано полей: 3."});
+    EXPECT_EQ(records("", {"NAME", "OKPO", "UADR"}).front(),
+              std::string(200, 'N') + "|1234567890|" + std::string(160, 'U'));
 }
 
 TEST_F(SpreadsheetImport, FileNameWithoutRegardToCaseAndAnExistingTableIsKept) {

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -161,6 +163,21 @@ inline bool waitForFile(const std::string& path, std::chrono::seconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The text another process left in `path`: waits until the file exists and can be read with
+// something in it, since on Windows (and under Wine) a file just renamed into place may
+// for a moment refuse the open; "" when nothing came within `limit`.
+inline std::string waitForText(const std::string& path, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!text.empty() || std::chrono::steady_clock::now() > until) {
+            return text;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace storagetest

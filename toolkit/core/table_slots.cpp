@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/dataset/dbf_decimal_separator.h"
@@ -49,6 +50,35 @@ storage::DbfDataSet& currentTable() {
                                 "Cannot perform this operation on a closed dataset");
     }
     return *table;
+}
+
+// Whether the open failed only because this user may not write the file, so that a
+// read-only open may still serve the lookup.
+bool refusedWritesOnly(const storage::DbfError& error, const storage::DbfDataSet& table) {
+    return error.kind() == storage::DbfErrorKind::Access && !table.ReadOnly();
+}
+
+// Opens `table` again read-only (a reader's locks only); false when that fails too.
+bool reopenReadOnly(storage::DbfDataSet& table) {
+    try {
+        table.Close();
+        table.SetReadOnly(true);
+        table.Open();
+        return true;
+    } catch (const storage::DbfError&) {
+        return false;
+    }
+}
+
+// Tells the user once per table and run that the table is read-only for them: they can
+// look up and choose, not change.
+void noteReadOnlyOnce(const std::string& tablePath) {
+    static std::set<std::string> told;
+    if (told.insert(tablePath).second) {
+        ShowInfo(cp1251("Нет права на запись в таблицу ") + tablePath +
+                 cp1251(". Справочник открыт только для просмотра и выбора: изменения в нём "
+                        "невозможны."));
+    }
 }
 
 storage::DbfField& fieldOf(storage::DbfDataSet& table, const std::string& name) {
@@ -128,6 +158,7 @@ bool OpenTable(const std::string& path, const std::string& tag) {
         slot.translate = *translate;
     }
     table.SetTranslateASCII(slot.translate);
+    bool refusedWrites = false;  // opened read-only because this user may not write
     try {
         table.SetDatabaseName(folderOf(tablePath));
         table.SetTableName(fileNameOf(tablePath));
@@ -137,15 +168,22 @@ bool OpenTable(const std::string& path, const std::string& tag) {
         table.SetReadOnly(!writesAllowedAt(tablePath));
         table.Open();
     } catch (const storage::DbfError& error) {
-        std::string text = cp1251("DB03 Ошибка открытия файла ") + std::to_string(n) + ":" +
-                           tablePath + "(" + tagName + ")";
-        if (error.kind() == storage::DbfErrorKind::Corrupt) {
-            // the user learns that waiting will not help: the file itself is damaged
-            const std::string damaged = damagedFileText(error);
-            text += "\r\n" + (damaged.empty() ? cp1251("Файл поврежден: ") + tablePath : damaged);
+        if (refusedWritesOnly(error, table) && reopenReadOnly(table)) {
+            refusedWrites = true;
+        } else {
+            std::string text = cp1251("DB03 Ошибка открытия файла ") + std::to_string(n) + ":" +
+                               tablePath + "(" + tagName + ")";
+            if (error.kind() == storage::DbfErrorKind::Corrupt) {
+                // the user learns that waiting will not help: the file itself is damaged
+                const std::string damaged = damagedFileText(error);
+                text +=
+                    "\r\n" + (damaged.empty() ? cp1251("Файл поврежден: ") + tablePath : damaged);
+            } else {
+                text += "\r\n" + engineErrorText(error);  // the cause: in use, no rights ...
+            }
+            ShowInfo(text);
+            return false;
         }
-        ShowInfo(text);
-        return false;
     }
     const std::string indexPath = indexFileName(tablePath);
     const bool indexExists = storage::platform::exists(indexPath);
@@ -155,7 +193,15 @@ bool OpenTable(const std::string& path, const std::string& tag) {
     }
     if (indexExists) {
         try {
-            table.OpenIndex(indexFileList(indexPath), tagName);
+            try {
+                table.OpenIndex(indexFileList(indexPath), tagName);
+            } catch (const storage::DbfError& error) {
+                if (!refusedWritesOnly(error, table) || !reopenReadOnly(table)) {
+                    throw;
+                }
+                refusedWrites = true;  // the index may be read, not written
+                table.OpenIndex(indexFileList(indexPath), tagName);
+            }
         } catch (const storage::DbfError& error) {
             // a damaged index is named, with the rebuild that mends it, in the same box
             const std::string damaged = damagedFileText(error);
@@ -163,6 +209,9 @@ bool OpenTable(const std::string& path, const std::string& tag) {
                      (damaged.empty() ? std::string() : "\r\n" + damaged));
             return false;
         }
+    }
+    if (refusedWrites) {
+        noteReadOnlyOnce(tablePath);
     }
     return true;
 }

@@ -22,7 +22,8 @@ int currentSlot();
 // Opens the table at `path` (".dbf" added when it has no extension) shared in the current
 // slot, with `tag` of its production index as the order (natural order for an empty tag).
 // A table the slot held before is closed first. In a folder whose locks do not reach the
-// file server the table is opened read-only (folder_locks.h).
+// file server the table is opened read-only (folder_locks.h); likewise, with a note once
+// per table, when this user may read the table or its index but not write them.
 bool OpenTable(const std::string& path, const std::string& tag);
 // Closes and frees the current slot's table; an empty slot is no error (nothing to close).
 bool CloseTable();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "storage/dataset/dbf_data_set.h"
@@ -136,11 +140,56 @@ TEST_F(TableSlots, OpenFailsWhileTheTableIsHeldExclusively) {
     holder->Open();
     SelectSlot(3);
     EXPECT_FALSE(OpenTable(path, "IND"));
+    ASSERT_EQ(messages().size(), 1u);
+    // the numbered message, then its cause: the table is in use, not refused to this user
     EXPECT_EQ(
-        messages(),
-        (std::vector<RecordedMessage>{info("DB03 Ошибка открытия файла ", "3:" + path + "(IND)")}));
+        messages()[0].text.rfind(cp1251("DB03 Ошибка открытия файла ") + "3:" + path + "(IND)\r\n" +
+                                     cp1251("Таблица занята другой рабочей станцией"),
+                                 0),
+        0u)
+        << storage::text::cp1251ToUtf8(messages()[0].text);
     holder->Close();
     EXPECT_TRUE(OpenTable(path, ""));
+}
+
+// In a process of its own as a user who may read the files but not write them (the tests
+// may run as root, who may write anything): the table opens read-only for the lookup,
+// with one note per table, whether the table or only its index refuses writes.
+TEST_F(TableSlots, ATableTheUserMayOnlyReadOpensReadOnlyWithOneNote) {
+    const std::string path = innTable({"300", "100", "200"});
+    const std::string index = folder_.path() + "/INN.mdx";
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    for (const bool tableToo : {true, false}) {
+        SCOPED_TRACE(tableToo ? "table and index read-only" : "index read-only");
+        ASSERT_EQ(::chmod(path.c_str(), tableToo ? 0444 : 0666), 0);
+        ASSERT_EQ(::chmod(index.c_str(), 0444), 0);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(10);
+            }
+            SelectSlot(1);
+            if (!OpenTable(path, "IND") || !FirstRow() || FieldText("INN") != "100" ||
+                !SeekKey("2", false, true) || FieldText("NAME") != "n200") {
+                ::_exit(11);
+            }
+            if (!OpenTable(path, "IND") || messages().size() != 1) {
+                ::_exit(12);  // opened again: no second note
+            }
+            const std::string text = messages()[0].text;
+            const bool named =
+                messages()[0].kind == MessageKind::Info && text.find(path) != std::string::npos &&
+                text.find(cp1251("только для просмотра и выбора")) != std::string::npos;
+            ::_exit(named ? 0 : 13);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "10: no user without rights, 11: not opened for reading, 12: not opened again "
+               "or noted twice, 13: the note does not name the table or what is possible";
+    }
 }
 
 TEST_F(TableSlots, ReusedSlotClosesItsOldTable) {

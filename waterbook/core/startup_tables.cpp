@@ -114,8 +114,10 @@ TableStepsResult openTables(MainWindowState& state, const CommandLine& commandLi
         toolkit::BuildTag(folder + kOfficesFile, kOfficesTag, kOfficesTag, 0);
     }
     toolkit::SelectSlot(kMainSlot);
-    if (!toolkit::OpenTable(tablePath, kIndexTag) && !hasOpenTable()) {
-        return TableStepsResult::Stopped;  // reported as "DB03"; nothing to upgrade or list
+    if (!toolkit::OpenTable(tablePath, kIndexTag)) {
+        // reported ("DB03", or a damaged index named with its rebuild): the list is read in
+        // the index's order and the upgrade rebuilds the index, so neither can go on
+        return TableStepsResult::Stopped;
     }
     if (!hasUpgradedFields()) {
         if (!toolkit::mayWriteTables(

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "storage/dataset/dbf_data_set.h"
+#include "storage/text/letter_case.h"
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_restructure.h"
 #include "toolkit/core/table_slots.h"
@@ -128,6 +129,28 @@ TEST_F(StartupTables, DamagedTableIsReportedOnceInRussianAndStopsTheStart) {
         const storage::DbfDataSet* slot = toolkit::slotTable(kMainSlot);
         EXPECT_TRUE(slot == nullptr || !slot->Active()) << "no half-open table stays";
     }
+}
+
+// A damaged index: one message that names it with the rebuild that mends it, and the
+// start stops there (the list is read in the index's order; no English message follows).
+TEST_F(StartupTables, DamagedIndexIsNamedOnceWithItsRebuildAndStopsTheStart) {
+    fixture_.writeWaterBodies(tableRows(300));
+    ASSERT_NE(runSteps(), TableStepsResult::Stopped) << "the index is built";
+    toolkit::CloseTable();
+    fs::path index;
+    for (const auto& entry : fs::directory_iterator(fixture_.directories())) {
+        if (storage::text::equalIgnoringCase(entry.path().filename().string(), "SVOGVR.MDX")) {
+            index = entry.path();
+        }
+    }
+    ASSERT_FALSE(index.empty());
+    fs::resize_file(index, 1000);
+    ui_.clear();
+    EXPECT_EQ(runSteps(), TableStepsResult::Stopped);
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    const std::string text = ui_.messages()[0].text;
+    EXPECT_NE(text.find(index.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(cp1251("\"Переиндексация\"")), std::string::npos) << text;
 }
 
 // waterbook's "Переиндексация" (rebuildIndexes) in a process of its own, killed at random

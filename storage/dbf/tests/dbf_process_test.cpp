@@ -65,11 +65,9 @@ TEST(DbfProcessChild, DISABLED_HoldTable) {
                             : lock == "header" ? table.lockHeader()
                             : lock == "file"   ? table.lockFile()
                                                : true;
-        if (locked) {
-            outcome = "held";
-        }
-    } catch (const DbfError&) {
-        // refused: reported to the parent
+        outcome = locked ? "held" : "refused: the lock is taken";
+    } catch (const DbfError& error) {
+        outcome = std::string("refused: ") + error.what();
     }
     dbftest::writeText(env("PROCESS_READY") + ".part", outcome);
     std::filesystem::rename(env("PROCESS_READY") + ".part", env("PROCESS_READY"));
@@ -107,8 +105,8 @@ class TableHolder {
                                           {"PROCESS_LOCK", lock},
                                           {"PROCESS_READY", ready},
                                           {"PROCESS_RELEASE", release_}});
-        holding_ = child_ != -1 && storagetest::waitForFile(ready, kPatience) &&
-                   dbftest::readText(ready) == "held";
+        outcome_ = child_ == -1 ? "not started" : storagetest::waitForText(ready, kPatience);
+        holding_ = outcome_ == "held";
     }
     ~TableHolder() {
         dbftest::writeText(release_, "");
@@ -120,11 +118,14 @@ class TableHolder {
     TableHolder& operator=(const TableHolder&) = delete;
 
     bool holding() const { return holding_; }
+    // "held", or why not: "refused: " and the child's error, "not started", or "" (no answer).
+    const std::string& outcome() const { return outcome_; }
 
   private:
     static inline int count_ = 0;  // names the files of each holder
     std::string release_;
     storagetest::ChildId child_ = -1;
+    std::string outcome_;
     bool holding_ = false;
 };
 
@@ -198,7 +199,7 @@ TEST(DbfProcesses, LocksOfEachProtocolHoldAgainstAnotherProcess) {
     for (const auto& [name, protocol] : kProtocols) {
         for (const Expected& e : expectations) {
             TableHolder holder(dir, path, true, name, e.lock);
-            ASSERT_TRUE(holder.holding()) << name << " " << e.lock;
+            ASSERT_TRUE(holder.holding()) << name << " " << e.lock << ": " << holder.outcome();
             DbfTable table(path, true, true, protocol);
             table.open();
             auto got = [&](bool locked) {
