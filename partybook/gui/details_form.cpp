@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include "partybook/core/fixed_lists.h"
 #include "partybook/core/office_entries.h"
@@ -12,6 +13,8 @@
 #include "toolkit/core/date_text.h"
 #include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/gui/screen_fit.h"
+#include "toolkit/gui/window_bands.h"
 
 namespace partybook {
 namespace {
@@ -70,8 +73,19 @@ TfmNewVP::TfmNewVP(const WaterUser& user, const toolkit::DirectorySettings& sett
                    int mainAdministration, QWidget* parent)
     : QDialog(parent) {
     setObjectName("fmNewVP");
-    setFixedSize(700, 520);
     buildControls();
+    // the fields scroll where the screen is smaller than the form; "Отмена" stays in sight
+    using Band = toolkit::WindowBand;
+    const QSize design(700, 520);
+    toolkit::layOutInBands(*this, design,
+                           {Band::scrolling(0, 466, 120), Band::row(466, 520, {{Bzap, Botm}}, 0)});
+    // on a screen lower than the form the fields scroll down: room for the scroll bar beside
+    // them, so that they need not scroll sideways too
+    const int room = toolkit::availableArea(this).height() - toolkit::frameRoom(this).height();
+    const int bar = room < design.height() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    setMaximumSize(design + QSize(bar, 0));
+    resize(design + QSize(bar, 0));
+    toolkit::fitSizeToScreen(this);
     showView(
         detailsViewOf(user, settings, mainAdministration, toolkit::DateToText(toolkit::today())));
 }

@@ -43,7 +43,15 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     shell.title = "Справочник физических и юридических лиц";
     shell.list = LB;
     shell.design = QSize(1040, 556);
-    shell.rightFrom = 665;  // "Выбрать" and "Выход" and the boxes above them
+    using Band = toolkit::WindowBand;
+    constexpr int kRight = 665;  // "Выбрать" and "Выход" and the boxes above them
+    shell.bands = {
+        Band::row(0, 38, {{Label1, CBB, Bbdel}, {Label2, CBR, Brdel}, {CBRsort}}),
+        Band::scrolling(38, 144),
+        Band::growing(144, 474, LB),
+        Band::row(474, 512, {{EP, Bp, Bpp}, {Linf}, {CBsort, CBfil}}, kRight),
+        Band::row(512, 556, {{Bconf}, {Bnew, Bcorr, BitBtn1}, {BitBtn2, Bexit}}, kRight),
+    };
     shell.listTable = [this] {
         // the heading names what the list shows: an administration or a region
         const QString title = CBB->currentIndex() >= 0 ? CBB->currentText() : CBR->currentText();

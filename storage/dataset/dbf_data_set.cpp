@@ -145,6 +145,7 @@ void DbfDataSet::Open() {
     if (Active()) {
         return;
     }
+    closeError_.reset();
     if (tableName_.empty()) {
         raiseState(dbf::kTableNameMissing);
     }
@@ -177,17 +178,40 @@ void DbfDataSet::Open() {
     }
 }
 
+template <class Step>
+void DbfDataSet::closeStep(Step step) noexcept {
+    try {
+        try {
+            step();
+        } catch (const DbfError& error) {
+            if (!closeError_) {
+                closeError_ = error;
+            }
+        } catch (const std::exception& error) {
+            if (!closeError_) {
+                DbfErrorContext context;
+                context.file = TablePath();
+                closeError_ = DbfError(DbfErrorKind::Io, error.what(), std::move(context));
+            }
+        }
+    } catch (...) {
+        // no memory left even for the message: the step failed all the same
+    }
+}
+
 void DbfDataSet::Close() noexcept {
     if (!Active()) {
         return;
     }
+    closeError_.reset();
+    // Each step runs whatever the one before it met.
     if (state_ == DbfDataSetState::Edit) {
-        try {
-            handler_->unlockTable();
-        } catch (const DbfError&) {
-            // the file is gone with its server: closing it below releases what is left
-        }
+        closeStep([this] { handler_->unlockTable(); });
     }
+    if (indexSet_ != nullptr) {
+        closeStep([this] { indexSet_->closeAll(); });
+    }
+    closeStep([this] { handler_->closeReporting(); });
     indexSet_ = nullptr;
     handler_.reset();
     fieldDefs_.clear();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,11 @@ class DbfDataSet {
     std::string TablePath() const;
 
     void Open();
+    // Closes the index files and the table whatever fails on the way (a lock that cannot
+    // be released, a header that cannot be written); the first such failure is kept in
+    // CloseError() until the next Open or Close.
     void Close() noexcept;
+    const std::optional<DbfError>& CloseError() const { return closeError_; }
     bool Active() const { return handler_ != nullptr; }
     DbfDataSetState State() const { return state_; }
 
@@ -138,6 +143,9 @@ class DbfDataSet {
     DbfHandler& handler();
 
   private:
+    // Runs one step of Close; its failure becomes CloseError() unless one came before.
+    template <class Step>
+    void closeStep(Step step) noexcept;
     void requireClosed() const;
     void requireOpen() const;
     void checkBusy() const;
@@ -184,6 +192,7 @@ class DbfDataSet {
     bool bof_ = true;
     bool busy_ = false;
     std::uint32_t beforeInsert_ = 0;
+    std::optional<DbfError> closeError_;
 };
 
 }  // namespace storage

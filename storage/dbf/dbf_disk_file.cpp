@@ -176,6 +176,10 @@ void DbfDiskFile::flushFile() {
 
 void DbfDiskFile::truncateFile(std::uint64_t size) {
     requireFullAccess("Truncate");
+    cutBackAppend(size);
+}
+
+void DbfDiskFile::cutBackAppend(std::uint64_t size) {
     mapping_.unmap();
     stretchesRead_.clear();
     sizeSeen_ = std::min(sizeSeen_, size);

@@ -76,6 +76,7 @@ class DbfDiskFile final : public DbfRecordFile {
     void flushFile() override;
     // Needs full access ("%s requires full access to file %s" with "Truncate").
     void truncateFile(std::uint64_t size) override;
+    void cutBackAppend(std::uint64_t size) override;
     // Closes the file ("Error in Close of file %s") and renames it ("Error on Rename of
     // file %s"); the object then names the new file (closed).
     void renameFile(const std::string& newName);

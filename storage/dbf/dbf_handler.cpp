@@ -228,8 +228,7 @@ void DbfHandler::append() {
     }
     indexSet_->lockForWrite();
     try {
-        table_.writeAppended();
-        indexSet_->recordAppended(recordNumber(), recordBuffer());
+        appendWithKeys();
         table_.finishWrite();
         flushIndexAfterWrite();
     } catch (...) {
@@ -246,10 +245,10 @@ void DbfHandler::replace(std::int32_t n) {
     }
     indexSet_->lockForWrite();
     try {
-        if (table_.writeReplaced(n)) {
-            indexSet_->recordReplaced(recordNumber(), beforeImage(), recordBuffer());
+        if (n <= 0 || static_cast<std::uint32_t>(n) > table_.recordCount()) {
+            appendWithKeys();
         } else {
-            indexSet_->recordAppended(recordNumber(), recordBuffer());
+            replaceWithKeys(static_cast<std::uint32_t>(n));
         }
         table_.finishWrite();
         flushIndexAfterWrite();
@@ -258,6 +257,48 @@ void DbfHandler::replace(std::int32_t n) {
         throw;
     }
     indexSet_->unlockAfterWrite();
+}
+
+void DbfHandler::appendWithKeys() {
+    table_.lockHeaderForAppend();  // no other append follows the record until its keys are in
+    try {
+        table_.writeAppended();
+        const std::uint32_t n = recordNumber();
+        const char* record = recordBuffer();
+        try {
+            indexSet_->recordAppended(n, record);
+        } catch (...) {
+            bool keysOut = true;
+            try {
+                indexSet_->recordTakenBack(n, record);
+            } catch (...) {
+                keysOut = false;  // some keys may stay: the record stays too, deleted
+            }
+            table_.takeBackAppended(keysOut);
+            throw;
+        }
+    } catch (...) {
+        table_.unlockTable();
+        throw;
+    }
+    table_.unlockTable();
+}
+
+void DbfHandler::replaceWithKeys(std::uint32_t n) {
+    const char* after = recordBuffer();  // keeps the before-image first
+    const char* before = beforeImage();
+    table_.writeReplaced(static_cast<std::int32_t>(n));
+    try {
+        indexSet_->recordReplaced(n, before, after);
+    } catch (...) {
+        try {
+            indexSet_->recordReplaced(n, after, before);
+        } catch (...) {
+            // the error of the first update is the one reported
+        }
+        table_.putBackRecord(n, before);
+        throw;
+    }
 }
 
 void DbfHandler::flush() {

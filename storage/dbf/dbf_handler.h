@@ -70,6 +70,8 @@ class DbfHandler {
     // Opens the table (read-ahead off until natural order is selected).
     void open(const std::string& key = {});
     void close() noexcept { table_.close(); }
+    // The table closed, raising what its header write met (DbfTable::closeReporting).
+    void closeReporting() { table_.closeReporting(); }
 
     // The table's state and operations, as DbfTable describes them.
     DbfRecordFile& file() { return table_.file(); }
@@ -233,6 +235,10 @@ class DbfHandler {
     void tableReplaced();
     // Gives the table the read-ahead window while it is on.
     void attachReadAhead();
+    // The record and its keys, or neither (dbf_table_take_back.cpp): a failure to write
+    // the keys takes the record back, the keys already written out first.
+    void appendWithKeys();
+    void replaceWithKeys(std::uint32_t n);
     // Flushes the index files too when the table flushes after each write.
     void flushIndexAfterWrite();
     DbfFieldSite fieldSite() const { return {fileName(), recordNumber(), version()}; }

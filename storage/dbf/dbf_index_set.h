@@ -18,6 +18,9 @@ using DbfRecordScan = std::function<void(const DbfRecordVisitor& visit)>;
 // Around every append and replace the handler calls, in this order:
 //   lockForWrite()  ->  [record written]  ->  recordAppended() or recordReplaced()
 //   ->  unlockAfterWrite()  (also when the write failed)
+// When recordAppended() fails, recordTakenBack() follows before the record is taken back;
+// when recordReplaced() fails, recordReplaced() with the images swapped puts the old keys
+// back before the record's old image is written back.
 class DbfIndexSet {
   public:
     virtual ~DbfIndexSet() = default;
@@ -31,6 +34,9 @@ class DbfIndexSet {
     // Updates the keys that differ between the before-image and the new image.
     virtual void recordReplaced(std::uint32_t recordNumber, const char* before,
                                 const char* after) = 0;
+    // Removes every entry of a new record whose keys could not all be written (the
+    // append is being taken back), wherever recordAppended() got to.
+    virtual void recordTakenBack(std::uint32_t recordNumber, const char* record) = 0;
     // Pack and zap replace the index files as they replace the table, by renames of
     // complete new files (dbf_pack.cpp):
     // Writes, beside every open index file, a complete new file with the same tags over

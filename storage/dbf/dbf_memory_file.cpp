@@ -48,6 +48,10 @@ void DbfMemoryFile::truncateFile(std::uint64_t size) {
     bytes_.resize(size);
 }
 
+void DbfMemoryFile::cutBackAppend(std::uint64_t size) {
+    bytes_.resize(std::min(bytes_.size(), static_cast<std::size_t>(size)));
+}
+
 bool DbfMemoryFile::lock(std::uint64_t, std::uint64_t) {
     ++lockCount_;
     return true;

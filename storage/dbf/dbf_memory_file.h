@@ -35,6 +35,7 @@ class DbfMemoryFile final : public DbfRecordFile {
     void writeBytes(std::uint64_t offset, const void* buffer, std::size_t length) override;
     void flushFile() override {}
     void truncateFile(std::uint64_t size) override;
+    void cutBackAppend(std::uint64_t size) override;
 
     bool lock(std::uint64_t offset, std::uint64_t length) override;
     void unlock() override;

@@ -38,6 +38,10 @@ class DbfRecordFile {
     virtual void flushFile() = 0;
     // Needs full access ("%s requires full access to file %s" with "Truncate").
     virtual void truncateFile(std::uint64_t size) = 0;
+    // Cuts the file back to `size`, the size it had before an append of this object that
+    // failed: under the header lock, which every appender holds, no other process can
+    // have written past it.
+    virtual void cutBackAppend(std::uint64_t size) = 0;
 
     virtual bool lock(std::uint64_t offset, std::uint64_t length) = 0;
     virtual void unlock() = 0;

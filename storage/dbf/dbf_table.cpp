@@ -85,6 +85,14 @@ void DbfTable::reloadAfterReplace() {
 }
 
 void DbfTable::close() noexcept {
+    try {
+        closeReporting();
+    } catch (...) {
+        // closed all the same; the count is recomputed from the file size by every reader
+    }
+}
+
+void DbfTable::closeReporting() {
     if (!isOpen()) {
         return;
     }
@@ -94,8 +102,9 @@ void DbfTable::close() noexcept {
             refreshHeader();
             rewriteHeader();
         }
-    } catch (const DbfError&) {
-        // closing goes on; the count is recomputed from the file size by every reader
+    } catch (...) {
+        file_->closeFile();
+        throw;
     }
     file_->closeFile();
 }
@@ -308,7 +317,7 @@ void DbfTable::flush() {
     file_->flushFile();
 }
 
-void DbfTable::writeAppended() {
+void DbfTable::lockHeaderForAppend() {
     if (!lockHeaderWithRetry()) {
         DbfErrorContext context;
         context.file = fileName();
@@ -316,6 +325,10 @@ void DbfTable::writeAppended() {
         throw DbfError(DbfErrorKind::LockConflict, formatMessage(dbf::kCannotLock, {fileName()}),
                        context);
     }
+}
+
+void DbfTable::writeAppended() {
+    lockHeaderForAppend();
     try {
         refreshHeader();
         recordBuffer()[0] = ' ';  // keeps the before-image first
@@ -323,11 +336,17 @@ void DbfTable::writeAppended() {
         if (number == 0 || number > static_cast<std::uint32_t>(INT32_MAX)) {
             raiseRecordNumber(static_cast<std::int64_t>(recordCount_) + 1);
         }
-        writeRecordAt(number, buffer_, true);
-        recordCount_ = number;
-        current_ = number;
-        headerPending_ = true;
-        rewriteHeader();
+        lastAppend_ = appendStart(number);
+        try {
+            writeRecordAt(number, buffer_, true);
+            recordCount_ = number;
+            current_ = number;
+            headerPending_ = true;
+            rewriteHeader();
+        } catch (const DbfError&) {
+            takeBackAppended(true);  // no part of the record stays over the end mark
+            throw;
+        }
     } catch (...) {
         unlockTable();
         throw;
@@ -342,11 +361,17 @@ bool DbfTable::writeReplaced(std::int32_t n) {
         writeAppended();
         return false;
     }
-    writeRecordAt(static_cast<std::uint32_t>(n), buffer_, false);
-    current_ = static_cast<std::uint32_t>(n);
-    refreshHeader();
-    headerPending_ = true;
-    rewriteHeader();
+    const auto number = static_cast<std::uint32_t>(n);
+    try {
+        writeRecordAt(number, buffer_, false);
+        current_ = number;
+        refreshHeader();
+        headerPending_ = true;
+        rewriteHeader();
+    } catch (const DbfError&) {
+        putBackRecord(number, beforeImage());
+        throw;
+    }
     return true;
 }
 

@@ -56,6 +56,8 @@ class DbfTable final {
     void open(const std::string& key = {});
     // Writes a pending header (after a refresh) and closes. Never throws.
     void close() noexcept;
+    // The same, raising what the header write met once the file is closed.
+    void closeReporting();
 
     const DbfTableLayout& layout() const { return layout_; }
     const std::vector<DbfFieldDef>& fields() const { return layout_.fields; }
@@ -166,11 +168,26 @@ class DbfTable final {
 
     // The file part of append / replace, without the before-image update: the handler
     // puts index maintenance between these and finishWrite() (which flushes the table
-    // file alone with auto-flush on).
+    // file alone with auto-flush on). A record or header write that fails takes the
+    // record back before the error goes on (see dbf_table_take_back.cpp): an append
+    // leaves the file as it was, a replace puts the before-image back.
     void writeAppended();
     // Returns false when it appended instead.
     bool writeReplaced(std::int32_t n);
     void finishWrite();
+    // The header lock an append takes ("Can not Lock file %s" when it never comes). The
+    // handler holds it from before writeAppended() until the record's keys are written,
+    // so that no other append can follow the record while it may still be taken back.
+    void lockHeaderForAppend();
+    // Takes back the record the last writeAppended() added, the header lock held since:
+    // the file cut back to its old size and end mark, the count and the current record
+    // as before. Where the cut fails (or `cut` is false: some of its keys may still be in
+    // the index files) the record is marked deleted instead. Returns whether the record
+    // is gone or hidden; never throws.
+    bool takeBackAppended(bool cut) noexcept;
+    // Writes `image` back over record n (a replace whose keys could not follow); false
+    // when that write failed too. Never throws.
+    bool putBackRecord(std::uint32_t n, const char* image) noexcept;
 
     void setPosition(std::uint32_t n, bool eof, bool bof);
     void setRecordCount(std::uint32_t count) { recordCount_ = count; }
@@ -187,6 +204,16 @@ class DbfTable final {
     void readHead();
     bool lockTableRange(std::uint64_t offset, std::uint64_t length);
     void keepBeforeImage();
+    // What an append changes besides the file, to be put back when it fails.
+    struct AppendStart {
+        std::uint32_t number = 0;
+        std::uint32_t current = 0;
+        bool eof = false;
+        bool bof = false;
+    };
+    AppendStart appendStart(std::uint32_t number) const;
+    bool cutBack(const AppendStart& start) noexcept;
+    AppendStart lastAppend_;
 
     DbfLockProtocol protocol_;
     DbfTableLayout layout_;

@@ -9,8 +9,8 @@
 #include "storage/platform/file_names.h"
 #include "storage/platform/file_path.h"
 #include "storage/platform/file_system.h"
-#include "storage/platform/platform_errors.h"
 #include "storage/platform/local_time.h"
+#include "storage/platform/platform_errors.h"
 #include "storage/text/letter_case.h"
 
 namespace storage::mdx {
@@ -64,8 +64,8 @@ std::unique_ptr<MdxIndex> MdxIndex::open(const std::string& path, MdxOpenOptions
     const auto share =
         options.shared ? platform::OpenShare::Shared : platform::OpenShare::Exclusive;
     if (!file.tryClaimOpenMode(share)) {
-        throw DbfError(DbfErrorKind::LockConflict,
-                       formatMessage(platform::kFileInUse, {name}), fileContext(name));
+        throw DbfError(DbfErrorKind::LockConflict, formatMessage(platform::kFileInUse, {name}),
+                       fileContext(name));
     }
     if (options.tableName.empty()) {
         options.tableName = platform::stemOf(name);
@@ -211,11 +211,11 @@ void MdxIndex::forgetPages() {
 
 void MdxIndex::writePage(std::uint32_t block, std::span<const std::uint8_t> page) {
     const std::uint64_t offset = std::uint64_t{block} * kBlockSize;
+    store_->writeAt(offset, page.data(), page.size());  // the cache follows what was written
     if (const auto kept = pages_.find(block); kept != pages_.end()) {
         kept->second.assign(page.begin(), page.end());
         kept->second.resize(header_.pageSize, 0);
     }
-    store_->writeAt(offset, page.data(), page.size());
     fileSize_ = std::max<std::uint64_t>(fileSize_, offset + page.size());
     changed_ = true;
 }

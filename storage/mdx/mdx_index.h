@@ -111,6 +111,9 @@ class MdxIndex {
     // (empty for a newly appended record), `after` its image now. True when a tag changed.
     bool updateForRecord(std::uint32_t record, std::span<const std::uint8_t> before,
                          std::span<const std::uint8_t> after);
+    // Removes the entry of record `record` whose key `image` gives from every tag that
+    // holds it (an append taken back).
+    void removeRecordKeys(std::uint32_t record, std::span<const std::uint8_t> image);
 
     // The index-file lock around a record append or write and around every change of
     // the tags, waited for as dbf_lock_wait.h says ("Can not Lock file %s"). Not

@@ -310,6 +310,12 @@ void MdxIndexSet::recordReplaced(std::uint32_t recordNumber, const char* before,
     placeOn(recordNumber, after);
 }
 
+void MdxIndexSet::recordTakenBack(std::uint32_t recordNumber, const char* record) {
+    for (auto& f : files_) {
+        f->removeRecordKeys(recordNumber, image(record));
+    }
+}
+
 void MdxIndexSet::rebuild(const DbfRecordScan& scan) {
     // A rebuild makes new tag objects: the current tag is found again by name in its file.
     current_ = nullptr;

@@ -85,6 +85,7 @@ class MdxIndexSet final : public DbfIndexSet {
     void unlockAfterWrite() noexcept override;
     void recordAppended(std::uint32_t recordNumber, const char* record) override;
     void recordReplaced(std::uint32_t recordNumber, const char* before, const char* after) override;
+    void recordTakenBack(std::uint32_t recordNumber, const char* record) override;
     void prepareRebuild(const DbfRecordScan& scan, const std::string& workStem) override;
     void commitRebuild() override;
     void checkRebuildReplaceable() override;

@@ -39,4 +39,16 @@ bool MdxIndex::updateForRecord(std::uint32_t record, std::span<const std::uint8_
     return changed;
 }
 
+void MdxIndex::removeRecordKeys(std::uint32_t record, std::span<const std::uint8_t> image) {
+    for (auto& tagPointer : tags_) {
+        MdxTag& tag = *tagPointer;
+        const KeyValue key = tag.keyExpression().evaluate(image);
+        if (tag.seek(key, RecordCondition::ofRecord(record), PrefixResult::Less) ==
+            SeekResult::Found) {
+            tag.deleteCurrent();
+        }
+        tag.release();
+    }
+}
+
 }  // namespace storage::mdx

@@ -30,6 +30,10 @@ void MdxNode::setKey(std::size_t i, const std::uint8_t* keyBytes, std::uint16_t 
     std::copy_n(keyBytes, keyLength, key(i));
 }
 
+void MdxNode::setPointer(std::size_t i, std::uint32_t pointerValue) {
+    putU32(items.data() + i * itemLength, pointerValue);
+}
+
 MdxNode decodeNode(std::span<const std::uint8_t> page, std::uint32_t block,
                    std::uint16_t itemLength, const std::string& file) {
     const std::uint32_t count = getU32(page.data());

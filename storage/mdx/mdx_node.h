@@ -45,6 +45,7 @@ struct MdxNode {
                 std::uint16_t keyLength);
     void erase(std::size_t i);
     void setKey(std::size_t i, const std::uint8_t* key, std::uint16_t keyLength);
+    void setPointer(std::size_t i, std::uint32_t pointer);
 };
 
 // Decodes a node page. "Index file %s is corrupted" when its count cannot fit the page.

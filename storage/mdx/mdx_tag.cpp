@@ -188,7 +188,16 @@ void MdxTag::descendLast() {
 
 // Leaves the node on top of the path, writing it back first when it changed.
 void MdxTag::popNode() {
-    writeBackTop();
+    try {
+        writeBackTop();
+    } catch (...) {
+        // A write failed: what is still in memory is never written (a node's own page
+        // may hold entries that now live on a new page only in memory). The file holds
+        // the tree as it was before the unwritten parent, read again at the next step.
+        positioned_ = false;
+        markStale(false);
+        throw;
+    }
     path_.pop_back();
 }
 

@@ -82,6 +82,10 @@ class TreeWalk {
             leafDepth_ = depth;
             for (std::size_t i = 0; i < node.size(); ++i) {
                 const KeyValue key = keyFromNode(node.key(i), h_.keyType, h_.keyLength);
+                if (node.pointer(i) == 0) {
+                    // a walk along the tag would take it for the end of the tag
+                    problem(where + "entry " + shown(key) + " has record number 0");
+                }
                 if (previous_) {
                     const int c = compare(*previous_, key);
                     if (c > 0 || (c == 0 && h_.unique)) {
@@ -167,6 +171,12 @@ std::vector<std::string> checkTagRecords(MdxTag& tag, const DbfRecordScan& allRe
             }
             ++perKey[identity(key)];
             holder.emplace(identity(key), r);
+        }
+        if (!tag.afterLast()) {
+            // the walk stopped on an entry: one without a record number
+            const std::optional<KeyEntry> entry = tag.current();
+            problem("entry " + (entry ? shown(entry->key) : std::string("?")) +
+                    " has record number 0");
         }
     } catch (const DbfError& e) {
         problem(e.what());

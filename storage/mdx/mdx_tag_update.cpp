@@ -2,15 +2,30 @@
 //
 // Splits are deferred: InsertKey may leave a leaf with one entry over the maximum, and
 // the split happens when the node is written back (children before parents):
-//   - c entries, too many: the first c - c/2 go to a newly allocated page, the parent gets
-//     an entry (last key of that part, the new page) just before its entry for this node,
-//     and the remaining c/2 stay on the node's own page;
+//   - c entries, too many: the first c - c/2 go to a newly allocated page, the remaining
+//     c/2 to a second newly allocated page (allocated after the first), and the parent's
+//     entry for this node is pointed at the second page with a new entry (last key of the
+//     first part, the first page) just before it. The node's old page is left as it was,
+//     no longer referenced once the parent is written;
 //   - a node without parent is the root; its block never changes. Before it splits, a new
 //     root is formed: the page for the first half is allocated, then a page for the old
 //     root's contents, and the root page becomes a branch over the two (bytes 4-7 of the
 //     root page then hold 0xFFFFFFFF).
 // Nodes are never merged; a leaf that becomes empty is unlinked from its parent and its
 // page stays in the file unreferenced.
+//
+// Order of the page writes of a split, and what a reader of the file finds when the
+// writer stops (killed, or a write fails) after each:
+//   1. the first half, at the end of the file: the old tree, and a page nobody refers to;
+//   2. the second half, at the end of the file: the same, with two such pages;
+//   3. the parent in place (or, when the parent overflows too, its own two new pages and
+//      then its parent, and so on up to the one node written in place, the root at the
+//      latest): the new tree, every key reachable once;
+//   4. the tag header (first and last allocated page): only the chain of bytes 4-7 of
+//      the next page allocated depends on it.
+// So at every moment the tree under the root holds every key of the old tree or of the
+// new one, never a key twice; what an interruption costs is unreferenced pages, dropped
+// by the next rebuild.
 #include <algorithm>
 
 #include "storage/mdx/mdx_errors.h"
@@ -56,6 +71,7 @@ void MdxTag::writeBackTop() {
         return;
     }
     const std::size_t maxItems = header_.maxKeys;
+    bool moved = false;  // the node's remaining entries go to a new page
     while (path_.back().size() > maxItems) {
         MdxNode& node = path_.back();
         const std::size_t c = node.size();
@@ -70,6 +86,7 @@ void MdxTag::writeBackTop() {
             root.changed = true;
             const MdxNode first = splitOff(node, count);
             node.block = allocateNodePage(node.prevBlock);
+            moved = true;
             root.insert(0, first.block, first.key(first.size() - 1), header_.keyLength);
             root.insert(1, node.block, node.key(node.size() - 1), header_.keyLength);
             root.position = 1;
@@ -77,7 +94,12 @@ void MdxTag::writeBackTop() {
             continue;
         }
         const MdxNode first = splitOff(node, count);
+        if (!moved) {
+            node.block = allocateNodePage(node.prevBlock);
+            moved = true;
+        }
         MdxNode& parent = path_[path_.size() - 2];
+        parent.setPointer(parent.position, node.block);
         parent.insert(parent.position, first.block, first.key(first.size() - 1), header_.keyLength);
         ++parent.position;
         parent.changed = true;

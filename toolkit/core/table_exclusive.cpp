@@ -19,7 +19,7 @@ std::unique_ptr<storage::DbfDataSet> dataSetFor(const std::string& tablePath, bo
 }
 
 bool ExclusiveTable::open(const std::string& tablePath, const std::string& tag,
-                          const std::string& tagList) {
+                          const std::string& tagList, bool withIndex) {
     table_ = dataSetFor(tablePath, true);
     try {
         table_->Open();
@@ -34,7 +34,7 @@ bool ExclusiveTable::open(const std::string& tablePath, const std::string& tag,
         return false;
     }
     const std::string indexPath = indexFileName(tablePath);
-    if (storage::platform::exists(indexPath)) {
+    if (withIndex && storage::platform::exists(indexPath)) {
         try {
             table_->OpenIndex(indexFileList(indexPath), tag);
         } catch (const storage::DbfError&) {
@@ -55,6 +55,9 @@ std::string ExclusiveTable::tagList() const {
 void ExclusiveTable::close() {
     if (table_) {
         table_->Close();
+        if (const auto& failed = table_->CloseError()) {
+            showEngineError(*failed);  // a header or lock the close could not write or release
+        }
         table_.reset();
     }
 }

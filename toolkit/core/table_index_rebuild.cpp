@@ -1,10 +1,13 @@
 #include "toolkit/core/table_index_rebuild.h"
 
+#include <memory>
 #include <optional>
 
 #include "storage/dbf/dbf_header.h"
 #include "storage/dbf/dbf_work_files.h"
+#include "storage/mdx/mdx_errors.h"
 #include "storage/mdx/mdx_index_set.h"
+#include "storage/mdx/mdx_page_store.h"
 #include "storage/mdx/mdx_production_index.h"
 #include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
@@ -100,6 +103,69 @@ std::vector<TagDefinition> openTagDefinitions(storage::DbfDataSet& table) {
                         header.descending});
     }
     return tags;
+}
+
+std::vector<TagDefinition> indexTagDefinitions(storage::DbfDataSet& table,
+                                               const std::string& indexPath) {
+    storage::mdx::MdxOpenOptions options = storage::mdx::indexOptionsFor(table.handler());
+    options.readWrite = false;  // an empty file stays empty (the engine would write a header)
+    options.shared = true;      // a read-only file is claimed shared; the table is ours alone
+    options.createIfMissing = false;
+    auto index = storage::mdx::MdxIndex::open(indexPath, options);
+    if (index->store().size() == 0) {
+        // the engine takes an empty file for a new index; beside a table it is one that
+        // lost its header and tags
+        storage::DbfErrorContext context = storage::mdx::fileContext(index->fileName());
+        context.detail = "the file is empty";
+        throw storage::DbfError(
+            storage::DbfErrorKind::Corrupt,
+            storage::formatMessage(storage::mdx::kCorrupted, {index->fileName()}), context);
+    }
+    std::vector<TagDefinition> tags;
+    for (std::size_t n = 0; n < index->tagCount(); ++n) {
+        const storage::mdx::MdxTag& tag = index->tagAt(n);
+        const storage::mdx::MdxTagHeader& header = tag.header();
+        tags.push_back({tag.name(), header.expression,
+                        header.hasFor ? header.forExpression : std::string(), header.unique,
+                        header.descending});
+    }
+    index->close();
+    return tags;
+}
+
+void tryTagDefinitions(storage::DbfDataSet& table, const std::string& indexPath,
+                       const std::vector<TagDefinition>& tags) {
+    storage::mdx::MdxOpenOptions options = storage::mdx::indexOptionsFor(table.handler());
+    options.shared = false;
+    auto index = storage::mdx::MdxIndex::openStore(
+        std::make_unique<storage::mdx::MdxMemoryStore>(indexPath), options);
+    const storage::DbfRecordScan noRecords = [](const storage::DbfRecordVisitor&) {};
+    for (const TagDefinition& tag : tags) {
+        index->addTag({tag.name, tag.expression, tag.forExpression, !tag.descending, tag.unique},
+                      noRecords);
+    }
+}
+
+bool rebuildProductionIndex(storage::DbfDataSet& table, const std::string& tablePath) {
+    const std::string indexPath = indexFileName(tablePath);
+    if (!fs::exists(indexPath)) {
+        if (storage::mdx::marksProductionIndex(table.handler())) {
+            storage::DbfErrorContext context = storage::mdx::fileContext(indexPath);
+            context.detail = "the table's header names a production index";
+            throw storage::DbfError(
+                storage::DbfErrorKind::NotFound,
+                storage::formatMessage(storage::mdx::kFileNotFound, {indexPath}), context);
+        }
+        return false;
+    }
+    const std::vector<TagDefinition> tags = indexTagDefinitions(table, indexPath);
+    if (tags.empty()) {
+        return false;
+    }
+    tryTagDefinitions(table, indexPath, tags);
+    // every definition was tried: a tag that fails now fails for another reason
+    return replaceProductionIndex(table, tablePath, tags,
+                                  [](const TagDefinition&) { return false; });
 }
 
 bool replaceProductionIndex(storage::DbfDataSet& table, const std::string& tablePath,

@@ -10,8 +10,9 @@
 // rename, so that the index file is at every moment either the old, complete file or the
 // new, complete one. The work files are those of pack (storage/dbf/dbf_work_files.h):
 //
-//   R0  P = "_pk<stamp>.dbf" created empty and claimed: the mark of work in progress.
-//   R1  Q = "_pk<stamp>.mdx" written tag by tag (its header names the table).
+//   R0  P = "_pk<table key>_<stamp>.dbf" created empty and claimed: the mark of work in
+//       progress (storage/dbf/dbf_work_files.h names the parts).
+//   R1  Q = "_pk<table key>_<stamp>.mdx" written tag by tag (its header names the table).
 //   R2  Q claimed, P removed: Q alone means a complete index waiting for its rename.
 //   R3  the table's header marked as having a production index; rename(Q -> I). Where the
 //       system renames no file that is open (Windows, SMB shares), Q's claim is given up
@@ -38,6 +39,28 @@ struct TagDefinition {
 // The tags of the index files open on `table`, in their order, with their whole
 // definitions.
 std::vector<TagDefinition> openTagDefinitions(storage::DbfDataSet& table);
+
+// The tags of the production index at `indexPath` of `table` (open exclusively), each as
+// the file states it: name, key expression, filter, unique, descending; the file is only
+// read. "Index file %s is corrupted" (kind Corrupt, what is wrong as detail) when it cannot
+// be read as an index: empty, cut short, a tag table or tag header that cannot be right.
+std::vector<TagDefinition> indexTagDefinitions(storage::DbfDataSet& table,
+                                               const std::string& indexPath);
+
+// Builds every tag of `tags` over no records in an index held in memory, so that the
+// engine's refusal of a tag (its name, a key or filter naming no field of `table`, the room
+// for tags) is raised before any file is touched.
+void tryTagDefinitions(storage::DbfDataSet& table, const std::string& indexPath,
+                       const std::vector<TagDefinition>& tags);
+
+// Rebuilds every tag of the production index of `table` (open exclusively, at `tablePath`)
+// with its definition as the old index states it, the new index replacing the old one as
+// replaceProductionIndex does. Nothing is changed when a tag cannot be given back as it
+// was: an index that cannot be read (indexTagDefinitions), a tag the table's fields no
+// longer give (tryTagDefinitions), or a missing index that the table's header names
+// ("File %s could not be found", kind NotFound); the error is raised. False when there is
+// nothing to rebuild: no index and none named, or an index without tags.
+bool rebuildProductionIndex(storage::DbfDataSet& table, const std::string& tablePath);
 
 // Called for a tag whose key (or filter) expression cannot be used: true leaves that tag
 // out and goes on, false abandons the new index (the old one stays as it was).

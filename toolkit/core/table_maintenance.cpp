@@ -12,6 +12,7 @@
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/number_text.h"
 #include "toolkit/core/show_info.h"
+#include "toolkit/core/table_errors.h"
 #include "toolkit/core/table_exclusive.h"
 #include "toolkit/core/table_header.h"
 #include "toolkit/core/table_index_rebuild.h"
@@ -92,24 +93,28 @@ void replaceWithTags(storage::DbfDataSet& table, const std::string& tablePath,
 // tag) must not lose all but one of them to a repair.
 bool rebuildTags(const std::string& tablePath) {
     ExclusiveTable exclusive;
-    if (!exclusive.open(tablePath, "", "")) {
+    if (!exclusive.open(tablePath, "", "", false)) {
         return false;
     }
-    const std::vector<TagDefinition> tags = openTagDefinitions(exclusive.table());
-    if (!tags.empty()) {
-        replaceProductionIndex(exclusive.table(), tablePath, tags, [](const TagDefinition& tag) {
-            ShowInfo(cp1251("DB07 Неверное индексное выражение: ") + tag.expression);
-            return true;
-        });
+    bool rebuilt = false;
+    try {
+        // every tag as the old index states it, or nothing changed: an index that cannot
+        // be read, or a tag the table's fields no longer give, is reported and kept
+        rebuilt = rebuildProductionIndex(exclusive.table(), tablePath);
+    } catch (const storage::DbfError& error) {
         exclusive.close();
-        return true;
+        showEngineError(error);
+        return false;
     }
     exclusive.close();
-    if (auto header = DirectTableHeader::open(tablePath)) {
-        header->setByte(kProductionIndexByte, 0);
-        header->write();
+    if (!rebuilt && storage::platform::exists(indexFileName(tablePath))) {
+        // an index without tags: the table goes on without one
+        if (auto header = DirectTableHeader::open(tablePath)) {
+            header->setByte(kProductionIndexByte, 0);
+            header->write();
+        }
+        storage::platform::removeFile(indexFileName(tablePath));
     }
-    storage::platform::removeFile(indexFileName(tablePath));
     return true;
 }
 

@@ -226,6 +226,9 @@ bool CloseTable() {
         return true;  // closing what was never opened is not an error
     }
     slot.table->Close();
+    if (const auto& failed = slot.table->CloseError()) {
+        showEngineError(*failed);  // a header or lock the close could not write or release
+    }
     slot.table.reset();
     return true;
 }

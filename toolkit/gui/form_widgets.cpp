@@ -2,13 +2,11 @@
 
 #include <QComboBox>
 #include <QFont>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -95,12 +93,6 @@ void limitDropDown(QComboBox* box, int rows) {
     // Styles that open the list as a menu over the box ignore the row limit and show every
     // item; the plain list view keeps it.
     box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-}
-
-void centreOnScreen(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window->move(screen->availableGeometry().center() - window->rect().center());
-    }
 }
 
 int selectedRow(const QListView* list) {

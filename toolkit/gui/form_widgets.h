@@ -58,7 +58,4 @@ QFont fixedPitchFont();
 // A drop-down list that opens with at most `rows` rows (and a scroll bar), in every style.
 void limitDropDown(QComboBox* box, int rows);
 
-// Places the window in the middle of the primary screen's available area.
-void centreOnScreen(QWidget* window);
-
 }  // namespace toolkit

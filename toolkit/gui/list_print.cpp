@@ -13,6 +13,7 @@
 
 #include "toolkit/core/cp1251.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/gui/screen_fit.h"
 
 namespace toolkit {
 
@@ -168,6 +169,8 @@ void previewList(const ListExportTable& table, QWidget* parent) {
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("listPrintPreview"));
     dialog.setWindowTitle(toQString(cp1251("Печать списка")));
+    dialog.adjustSize();
+    fitSizeToScreen(&dialog);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&table](QPrinter* target) { printList(table, *target); });
     dialog.exec();

@@ -5,10 +5,9 @@
 #include <QWidget>
 
 #include "toolkit/core/show_info.h"
-#include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/list_export_actions.h"
+#include "toolkit/gui/screen_fit.h"
 #include "toolkit/gui/start_up_trigger.h"
-#include "toolkit/gui/window_growth.h"
 
 namespace toolkit {
 namespace {
@@ -51,10 +50,10 @@ class ShellEvents : public QObject {
 StartUpTrigger* setUpMainWindow(QWidget& window, MainWindowShell shell) {
     window.setObjectName("fmMain");
     window.setWindowTitle(QString::fromUtf8(shell.title));
-    letWindowGrow(&window, shell.list, shell.design, shell.rightFrom);
+    layOutInBands(window, shell.design, shell.bands);
     addListExportActions(window, *shell.list, std::move(shell.listTable));
     new ShellEvents(window, std::move(shell.versionText), std::move(shell.closing));
-    centreOnScreen(&window);
+    placeOnScreen(&window);
     return new StartUpTrigger(&window, std::move(shell.startUp));
 }
 

@@ -4,24 +4,26 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "toolkit/core/list_export_table.h"
+#include "toolkit/gui/window_bands.h"
 
 class QWidget;
 
-// What both programs' main windows do around their own controls: they grow with the list,
-// carry the list commands, show the version box on a right click over their free area, run
-// their closing work once, stand in the middle of the screen and run their start-up once
-// they are first shown.
+// What both programs' main windows do around their own controls: they grow with the list
+// and shrink to small screens (rows wrap, details scroll), carry the list commands, show the
+// version box on a right click over their free area, run their closing work once, stand in the
+// middle of the screen and run their start-up once they are first shown.
 namespace toolkit {
 
 class StartUpTrigger;
 
 struct MainWindowShell {
-    const char* title = "";   // UTF-8
-    QWidget* list = nullptr;  // the main list: it takes the space the window grows by
-    QSize design;             // the design size, also the window's minimum
-    int rightFrom = 0;        // controls below the list from here on keep to the right edge
+    const char* title = "";         // UTF-8
+    QWidget* list = nullptr;        // the main list: it takes the space the window grows by
+    QSize design;                   // the design size, the size the window opens at where it fits
+    std::vector<WindowBand> bands;  // the design from top to bottom (the list's band grows)
     std::function<ListExportTable()> listTable;  // the list as shown, for Ctrl+S and Ctrl+P
     std::function<std::string()> versionText;    // the version box's text (Windows-1251)
     std::function<void()> closing;               // the first close of the window, however it comes

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "toolkit/gui/screen_fit.h"
+
 namespace toolkit {
 namespace {
 
@@ -57,6 +59,7 @@ ProgressBox::ProgressBox(const QString& title, int delayMs)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addWidget(bar_);
+    keepTitleWhole(this);
     modalAtStart_ = QApplication::activeModalWidget();
     ++boxesAlive;
     qApp->installEventFilter(this);

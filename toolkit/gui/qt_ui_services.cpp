@@ -9,6 +9,7 @@
 #include "toolkit/core/text_helpers.h"
 #include "toolkit/gui/progress_box.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/gui/screen_fit.h"
 #include "toolkit/gui/wait_box.h"
 
 namespace toolkit {
@@ -32,6 +33,17 @@ QWidget* ownerOf(WindowHandle owner) {
         }
     }
     return nullptr;
+}
+
+// A message box of the programs: its title shown whole.
+QMessageBox::StandardButton askInBox(QMessageBox::Icon icon, QWidget* owner, const QString& title,
+                                     const QString& text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton byDefault) {
+    QMessageBox box(icon, title, text, buttons, owner);
+    box.setDefaultButton(byDefault);
+    keepTitleWhole(&box);
+    box.exec();
+    return box.standardButton(box.clickedButton());
 }
 
 // A message box is titled with the caption of the window it belongs to.
@@ -68,21 +80,23 @@ void QtUiServices::showInfo(const std::string& text) {
     endWaiting();
     const ProgressHidden inFront;
     QWidget* owner = ownerOf(nullptr);
-    QMessageBox::information(owner, titleFor(owner), toQString(text));
+    askInBox(QMessageBox::Information, owner, titleFor(owner), toQString(text), QMessageBox::Ok,
+             QMessageBox::Ok);
 }
 
 void QtUiServices::showError(const std::string& text) {
     endWaiting();
     const ProgressHidden inFront;
-    QMessageBox::critical(ownerOf(nullptr), toQString(cp1251("Ошибка")), toQString(text));
+    askInBox(QMessageBox::Critical, ownerOf(nullptr), toQString(cp1251("Ошибка")), toQString(text),
+             QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtUiServices::confirm(const std::string& text) {
     endWaiting();
     const ProgressHidden inFront;
-    return QMessageBox::question(ownerOf(nullptr), toQString(cp1251("Подтверждение")),
-                                 toQString(text), QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return askInBox(QMessageBox::Question, ownerOf(nullptr), toQString(cp1251("Подтверждение")),
+                    toQString(text), QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtUiServices::chooseFile(const FileRequest& request) {

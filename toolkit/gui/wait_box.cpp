@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "toolkit/gui/screen_fit.h"
+
 namespace toolkit {
 
 WaitBox::WaitBox(const QString& title)
@@ -35,6 +37,7 @@ WaitBox::WaitBox(const QString& title)
     layout->addWidget(label_);
     layout->addWidget(bar);
     layout->addLayout(buttons);
+    keepTitleWhole(this);
 }
 
 bool WaitBox::report(const QString& text) {

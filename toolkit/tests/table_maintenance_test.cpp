@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "storage/dataset/dbf_data_set.h"
 #include "storage/text/code_page.h"
@@ -20,6 +22,7 @@ namespace {
 using table_test::closeAllSlots;
 using table_test::headerByte;
 using table_test::rowsOf;
+using table_test::setHeaderByte;
 using table_test::tagsOf;
 using test_support::TempFolder;
 namespace fs = std::filesystem;
@@ -219,6 +222,57 @@ TEST_F(TableMaintenance, UniqueRebuildKeepsOneEntryPerCodeNonUniqueEveryInn) {
     EXPECT_TRUE(MaintainTable(2, path, unused, "", "", true, false));
     EXPECT_TRUE(MaintainTable(7, path, unused, "IND", "", true, false)) << "still unique";
     EXPECT_EQ(inTagOrder(path, "IND", "INN"), (std::vector<std::string>{"222", "111", "111"}));
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A rebuild of every tag that cannot give back each tag as the old index states it (the
+// index cut short, a tag on a field that is gone) changes nothing and says so; before, it
+// removed the index and cleared the table's mark, and the tags were gone.
+TEST_F(TableMaintenance, RebuildOfEveryTagChangesNothingWhenATagCannotBeGivenBack) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < 400; ++i) {
+        rows.push_back({std::to_string(100000 + i), std::to_string(i % 7)});
+    }
+    const std::string path = codeTable(rows);
+    BuildTag(path, "IND", "KOD", 0);
+    BuildTag(path, "INN", "INN", 1);
+    const std::string index = folder_.path() + "/CODES.mdx";
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+    } cases[] = {
+        {"index cut short", [&] { fs::resize_file(index, 1000); }},
+        {"a tag on a field that is gone",
+         [&] {
+             // the table made again without INN, beside the old index
+             fs::remove(index);
+             fs::remove(path);
+             codeTable(rows);
+             BuildTag(path, "IND", "KOD", 0);
+             BuildTag(path, "INN", "INN", 1);
+             const std::string other = folder_.path() + "/KODONLY.DBF";
+             std::string fields = "KOD,C,6,0;";
+             ASSERT_TRUE(MaintainTable(1, other, fields, "", "", true, true));
+             fs::rename(other, path);
+             setHeaderByte(path, 28, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const std::string tableBefore = bytesOf(path);
+        const std::string indexBefore = bytesOf(index);
+        ui_.clear();
+        std::string unused;
+        EXPECT_FALSE(MaintainTable(2, path, unused, "", "", true, false));
+        EXPECT_EQ(ui_.messages().size(), 1u);
+        EXPECT_EQ(bytesOf(path), tableBefore);
+        EXPECT_EQ(bytesOf(index), indexBefore);
+    }
 }
 
 TEST_F(TableMaintenance, ZapAndPackAskUnlessSilent) {

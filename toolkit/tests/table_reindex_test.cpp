@@ -14,6 +14,7 @@
 #include <random>
 
 #include "table_test_support.h"
+#include "toolkit/core/table_index_rebuild.h"
 #include "toolkit/core/table_names.h"
 
 namespace toolkit {
@@ -160,7 +161,7 @@ TEST_F(Reindex, TagBuildKilledAtRandomMomentsKeepsEveryTag) {
 }
 
 // The states a rebuild that died can leave, made from the files of a finished one: the
-// work table "_pk<stamp>.dbf" (the mark of a build in progress) with a partial or a
+// work table "_pk<table key>_<stamp>.dbf" (the mark of a build in progress) with a partial or a
 // complete new index, or the new index alone (complete, waiting for its rename).
 TEST_F(Reindex, NextOpenPutsRightWhatADeadRebuildLeft) {
     const auto rows = makeWaterTable(path_, 3000);
@@ -244,6 +245,79 @@ TEST_F(Reindex, TagBuildKeepsTheOtherTagsDefinitions) {
                   {MessageKind::Info, cp1251("DB07 Неверное индексное выражение: NOSUCHFIELD")}}));
     EXPECT_EQ(tagsOf(path_), "DESC|ID;IND|NAME;NM|NAME;") << "a bad key leaves the index as it was";
     EXPECT_EQ(workFiles(folder_.path()), std::vector<std::string>{});
+}
+
+// The definitions of `tags` as text: name, key, filter, unique, descending.
+std::string definitionsOf(const std::vector<TagDefinition>& tags) {
+    std::string text;
+    for (const TagDefinition& tag : tags) {
+        text += tag.name + "|" + tag.expression + "|" + tag.forExpression +
+                (tag.unique ? "|unique" : "|") + (tag.descending ? "|descending;" : "|;");
+    }
+    return text;
+}
+
+// The rebuild of every tag gives each back as the old index states it (a tag keeping every
+// record of a key stays so, a descending one descending), and changes nothing when a tag
+// cannot be given back: an empty index file, a key whose field the table no longer has.
+TEST_F(Reindex, RebuildOfEveryTagKeepsEachAsTheIndexStatesItOrChangesNothing) {
+    makeWaterTable(path_, 300);
+    ASSERT_EQ(runTool({"index", path_, "ALL", "RUS"}, {}), 0);
+    ASSERT_EQ(runTool({"index", path_, "DESC", "ID", "--descending"}, {}), 0);
+    const std::string stated = "ALL|RUS|||;DESC|ID|||descending;IND|ID||unique|;NM|NAME||unique|;";
+    const auto rebuild = [&] {
+        auto table = dataSetFor(path_, true);
+        table->Open();
+        try {
+            const bool rebuilt = rebuildProductionIndex(*table, path_);
+            table->Close();
+            return rebuilt;
+        } catch (...) {
+            table->Close();
+            throw;
+        }
+    };
+    const auto definitions = [&] {
+        auto table = dataSetFor(path_, true);
+        table->Open();
+        const std::string text = definitionsOf(indexTagDefinitions(*table, index_));
+        table->Close();
+        return text;
+    };
+    ASSERT_EQ(definitions(), stated);
+    EXPECT_TRUE(rebuild());
+    EXPECT_EQ(definitions(), stated);
+    EXPECT_EQ(runTool({"check", path_}, {}), 0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        storage::DbfErrorKind kind;
+    };
+    const Case cases[] = {
+        {"an empty index", [&] { std::ofstream(index_, std::ios::trunc); },
+         storage::DbfErrorKind::Corrupt},
+        // the table's field RUS renamed RUX: tag ALL names a field the table has not
+        {"a key on a field that is gone",
+         [&] { table_test::setHeaderByte(path_, 32 + 2 * 32 + 2, 'X'); },
+         storage::DbfErrorKind::Argument},
+    };
+    save();
+    for (const Case& c : cases) {
+        restore();
+        c.damage();
+        const std::string table = bytesOf(path_);
+        const std::string index = bytesOf(index_);
+        try {
+            rebuild();
+            ADD_FAILURE() << c.name << ": rebuilt";
+        } catch (const storage::DbfError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.name << ": " << error.what();
+        }
+        EXPECT_EQ(bytesOf(path_), table) << c.name;
+        EXPECT_EQ(bytesOf(index_), index) << c.name;
+        EXPECT_EQ(workFiles(folder_.path()), std::vector<std::string>{}) << c.name;
+    }
 }
 
 }  // namespace

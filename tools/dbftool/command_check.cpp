@@ -3,9 +3,11 @@
 // The file: a head that does not add up (the engine refuses to open it: its message and
 // what is wrong), the header's record count against the records the file holds, a record
 // cut short at the end, deletion flags neither " " nor "*" (table_condition.h).
-// The tags: the tree (order, counts, branch keys, depth, no page reached twice) and the
-// records (every live record's key present once; a unique tag: one entry per distinct
-// key, held by the lowest record; no entry for a record that does not give its key).
+// The index: a file that cannot be read as one (an empty file included) is a problem.
+// The tags: the tree (order, counts, branch keys, depth, no page reached twice, no leaf
+// entry without a record number) and the records (every live record's key present once;
+// a unique tag: one entry per distinct key, held by the lowest record; no entry for a
+// record that does not give its key or lies beyond the table).
 // Prints each problem on a line and exits 1 when there is one; otherwise one line per
 // tag with its entry count. The files are read without locks: run it when no program
 // is writing the table, or a write in progress may show as a problem.
@@ -101,8 +103,17 @@ int runCheck(const Args& args) {
     std::unique_ptr<storage::mdx::MdxIndex> index;
     try {
         index = storage::mdx::MdxIndex::open(path, storage::mdx::indexOptionsFor(table));
+        if (index->store().size() == 0) {
+            // the engine would take it for a new index: beside a table it has lost its tags
+            index.reset();
+            problems.push_back(toUtf8("Index file " + path + " is corrupted (the file is empty)"));
+        }
     } catch (const storage::DbfError& error) {
-        problems.push_back(toUtf8(error.what()));
+        std::string problem = error.what();
+        if (!error.context().detail.empty()) {
+            problem += " (" + error.context().detail + ")";
+        }
+        problems.push_back(toUtf8(problem));
     }
     std::vector<std::string> summary;
     if (index && index->tagCount() == 0) {

@@ -11,16 +11,18 @@
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/table_condition.h"
 #include "tools/dbftool/table_text.h"
+#include "tools/dbftool/tag_end.h"
 
 namespace dbftool {
 
 namespace {
 
-// Natural order, or the order of tag `tag` of the production index.
-void selectOrder(storage::DbfHandler& table, const std::string& tag) {
+// Natural order, or the order of tag `tag` of the production index (whose files are
+// returned).
+storage::mdx::MdxIndexSet* selectOrder(storage::DbfHandler& table, const std::string& tag) {
     if (tag.empty()) {
         table.selectNaturalOrder();
-        return;
+        return nullptr;
     }
     storage::mdx::MdxIndexSet* indexes =
         storage::mdx::attachProductionIndex(table, storage::mdx::ProductionIndexUse::Read);
@@ -31,6 +33,7 @@ void selectOrder(storage::DbfHandler& table, const std::string& tag) {
     }
     indexes->selectTag(tag);
     table.setReadAhead(false);
+    return indexes;
 }
 
 // The listing's lines, converted into one large buffer that goes out in big blocks: one
@@ -104,10 +107,19 @@ int runDump(const Args& args) {
     table.open();
     warnOfFileSizeProblems(table);
     table.setUseDeleted(deleted);
-    selectOrder(table, tag);
+    storage::mdx::MdxIndexSet* indexes = selectOrder(table, tag);
     DumpWriter writer(table, deleted);
-    for (table.go(storage::kDbfGoTop); !table.eof(); table.go(storage::kDbfGoNext)) {
-        writer.writeRecord();
+    try {
+        for (table.go(storage::kDbfGoTop); !table.eof(); table.go(storage::kDbfGoNext)) {
+            writer.writeRecord();
+        }
+        if (indexes != nullptr) {
+            requireEndOfTag(*indexes);  // not a damaged entry taken for the end
+        }
+    } catch (const storage::DbfError&) {
+        writer.flush();  // the lines before the fault, then its message
+        std::fflush(stdout);
+        throw;
     }
     writer.flush();
     return std::fflush(stdout) == 0 ? kOk : kEngine;

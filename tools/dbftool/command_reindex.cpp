@@ -1,33 +1,34 @@
 // dbftool reindex TABLE: rebuilds every tag of the table's production index from the
-// records (unique tags), through the directory programs' table helper layer (mode 2). The
-// table must not be open anywhere else; messages go to standard error, and a failure
-// exits with status 3.
+// records, each with its definition as the index states it (key, filter, unique,
+// descending), the new index built aside and put in place by one rename
+// (toolkit/core/table_index_rebuild.h). The table must not be open anywhere else. When a
+// tag cannot be given back as it was (the index cannot be read, a tag's key names a field
+// the table no longer has, or the index that the table's header names is missing), nothing
+// is changed and the command fails, saying how to give the definitions; messages go to
+// standard error, and a failure exits with status 3.
 //
 // dbftool reindex TABLE --tags-of PROGRAM | --tag DEFINITION...: builds the production
-// index of a table that has none, with the tags the program gives the table or with the
-// tags defined on the command line, "NAME:KEY[:unique][:descending][:for=CONDITION]" (one
-// argument each). Every definition is tried on an empty index in memory first, so that a
-// bad one is reported before anything is written; the index is then built aside and put
-// in place as the programs build one (toolkit/core/table_index_rebuild.h), which also marks
-// the table as having a production index (header byte 28).
+// index of a table that has none, or replaces one whose tags cannot be rebuilt as it
+// states them, with the tags the program gives the table or with the tags defined on the
+// command line, "NAME:KEY[:unique][:descending][:for=CONDITION]" (one argument each).
+// Every definition is tried on an empty index in memory first, so that a bad one is
+// reported before anything is written; the index is then built aside and put in place as
+// the programs build one, which also marks the table as having a production index (header
+// byte 28).
 
 #include <algorithm>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "storage/mdx/mdx_index.h"
-#include "storage/mdx/mdx_page_store.h"
-#include "storage/mdx/mdx_production_index.h"
+#include "storage/platform/engine_error.h"
 #include "storage/platform/file_names.h"
 #include "storage/platform/file_path.h"
 #include "toolkit/core/table_exclusive.h"
 #include "toolkit/core/table_index_rebuild.h"
-#include "toolkit/core/table_maintenance.h"
 #include "toolkit/core/table_names.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/program_tags.h"
@@ -133,33 +134,110 @@ std::vector<toolkit::TagDefinition> tagsOf(const std::string& program,
     return tags;
 }
 
-// Builds every tag over no records in an index held in memory: the engine's refusal of a
-// tag (its name, key, condition, the room for tags) comes before any file is touched.
-void tryInMemory(const storage::DbfTable& table, const std::string& indexPath,
-                 const std::vector<toolkit::TagDefinition>& tags) {
-    storage::mdx::MdxOpenOptions options = storage::mdx::indexOptionsFor(table);
-    options.shared = false;
-    auto index = storage::mdx::MdxIndex::openStore(
-        std::make_unique<storage::mdx::MdxMemoryStore>(indexPath), options);
-    const storage::DbfRecordScan noRecords = [](const storage::DbfRecordVisitor&) {};
-    for (const toolkit::TagDefinition& tag : tags) {
-        index->addTag({tag.name, tag.expression, tag.forExpression, !tag.descending, tag.unique},
-                      noRecords);
-    }
+constexpr const char* kGiveDefinitions =
+    "give the tags' definitions: dbftool reindex TABLE --tags-of PROGRAM, or --tag "
+    "NAME:KEY[:unique][:descending][:for=COND] for each tag (see dbftool --help)";
+
+// Whether the error says that the old index's tags cannot be rebuilt as it states them.
+bool tagsCannotBeRebuilt(const storage::DbfError& error) {
+    return error.kind() == storage::DbfErrorKind::Corrupt ||
+           error.kind() == storage::DbfErrorKind::NotFound ||
+           error.kind() == storage::DbfErrorKind::Argument;
 }
 
-void buildIndex(const std::string& tablePath, const std::vector<toolkit::TagDefinition>& tags) {
+std::string described(const storage::DbfError& error) {
+    std::string text = toUtf8(error.what());
+    if (!error.context().detail.empty()) {
+        text += " (" + toUtf8(error.context().detail) + ")";
+    }
+    return text;
+}
+
+// Runs `work` on the table at `tablePath`, opened exclusively.
+template <class Work>
+int withTable(const std::string& tablePath, Work work) {
     auto table = toolkit::dataSetFor(tablePath, true);
     table->Open();
+    int status = kOk;
     try {
-        tryInMemory(table->handler(), toolkit::indexFileName(tablePath), tags);
-        toolkit::replaceProductionIndex(*table, tablePath, tags,
-                                        [](const toolkit::TagDefinition&) { return false; });
+        status = work(*table);
     } catch (...) {
         table->Close();
         throw;
     }
     table->Close();
+    return status;
+}
+
+// The tags of the production index as it states them, tried against the table's fields;
+// the error when they cannot be rebuilt so.
+std::optional<storage::DbfError> rebuildRefusal(storage::DbfDataSet& table,
+                                                const std::string& indexPath) {
+    try {
+        toolkit::tryTagDefinitions(table, indexPath,
+                                   toolkit::indexTagDefinitions(table, indexPath));
+    } catch (const storage::DbfError& error) {
+        if (!tagsCannotBeRebuilt(error)) {
+            throw;
+        }
+        return error;
+    }
+    return std::nullopt;
+}
+
+// The production index built anew with `tags`, in place of a missing one or of one whose
+// tags cannot be rebuilt as it states them.
+int buildIndex(const std::string& tablePath, const std::vector<toolkit::TagDefinition>& tags) {
+    return withTable(tablePath, [&](storage::DbfDataSet& table) {
+        const std::string indexPath = toolkit::indexFileName(tablePath);
+        if (storage::platform::exists(indexPath) && !rebuildRefusal(table, indexPath)) {
+            throw UsageError{"the index exists (" + toUtf8(indexPath) +
+                             "); its tags are rebuilt as they are: leave out --tags-of and --tag"};
+        }
+        toolkit::tryTagDefinitions(table, indexPath, tags);
+        return toolkit::replaceProductionIndex(table, tablePath, tags,
+                                               [](const toolkit::TagDefinition&) { return false; })
+                   ? kOk
+                   : kEngine;
+    });
+}
+
+// Every tag rebuilt as the production index states it, or nothing changed.
+int rebuildIndex(const std::string& tablePath) {
+    return withTable(tablePath, [&](storage::DbfDataSet& table) {
+        const std::string indexPath = toolkit::indexFileName(tablePath);
+        const bool indexExists = storage::platform::exists(indexPath);
+        std::optional<storage::DbfError> refusal;
+        try {
+            if (indexExists) {
+                refusal = rebuildRefusal(table, indexPath);
+            }
+            if (!refusal && toolkit::rebuildProductionIndex(table, tablePath)) {
+                return kOk;
+            }
+        } catch (const storage::DbfError& error) {
+            if (error.kind() != storage::DbfErrorKind::NotFound || indexExists) {
+                throw;
+            }
+            refusal = error;  // the index that the table's header names is missing
+        }
+        if (refusal) {
+            std::cerr << described(*refusal) << "\n"
+                      << "dbftool reindex: nothing changed: the tags of " << toUtf8(indexPath)
+                      << " cannot be rebuilt as the index states them; " << kGiveDefinitions
+                      << "\n";
+            return kEngine;
+        }
+        if (indexExists) {
+            std::cerr << "dbftool reindex: " << toUtf8(indexPath)
+                      << " has no tags: nothing rebuilt\n";
+        } else {
+            std::cerr << "dbftool reindex: " << toUtf8(tablePath) << " has no production index ("
+                      << toUtf8(indexPath)
+                      << "): nothing rebuilt; build one with --tags-of PROGRAM or --tag NAME:KEY\n";
+        }
+        return kOk;
+    });
 }
 
 }  // namespace
@@ -200,26 +278,7 @@ int runReindex(const Args& args) {
     if (program) {
         tags = tagsOf(*program, tablePath);
     }
-    const std::string indexPath = toolkit::indexFileName(tablePath);
-    const bool indexExists = storage::platform::exists(indexPath);
-    if (!tags.empty()) {
-        if (indexExists) {
-            throw UsageError{"the index exists (" + toUtf8(indexPath) +
-                             "); its tags are rebuilt as they are: leave out --tags-of and --tag"};
-        }
-        buildIndex(tablePath, tags);
-        return kOk;
-    }
-    std::string unused;
-    if (!toolkit::MaintainTable(2, tablePath, unused, "", "", true, false)) {
-        return kEngine;
-    }
-    if (!indexExists) {
-        std::cerr << "dbftool reindex: " << toUtf8(tablePath) << " has no production index ("
-                  << toUtf8(indexPath)
-                  << "): nothing rebuilt; build one with --tags-of PROGRAM or --tag NAME:KEY\n";
-    }
-    return kOk;
+    return tags.empty() ? rebuildIndex(tablePath) : buildIndex(tablePath, tags);
 }
 
 }  // namespace dbftool

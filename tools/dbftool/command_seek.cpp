@@ -13,6 +13,7 @@
 #include "storage/mdx/mdx_production_index.h"
 #include "tools/dbftool/commands.h"
 #include "tools/dbftool/table_text.h"
+#include "tools/dbftool/tag_end.h"
 
 namespace dbftool {
 
@@ -82,6 +83,9 @@ int runSeek(const Args& args) {
             if (!table.isVisible()) {
                 table.go(storage::kDbfGoNext);  // on along the tag to a visible record
             }
+        }
+        if (entry == 0 || table.eof()) {
+            requireEndOfTag(*indexes);  // not a damaged entry taken for the end
         }
         line = words[i];
         if (entry == 0 || table.eof()) {

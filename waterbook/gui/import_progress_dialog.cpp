@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include "toolkit/gui/screen_fit.h"
+
 namespace waterbook {
 
 ImportProgressDialog::ImportProgressDialog(QWidget* owner) : owner_(owner) {}
@@ -22,6 +24,7 @@ bool ImportProgressDialog::report(std::int64_t rowsSoFar) {
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
+        toolkit::keepTitleWhole(dialog_.data());
         dialog_->show();
     }
     dialog_->setLabelText(

@@ -45,7 +45,15 @@ TfmMain::TfmMain(std::vector<std::string> arguments, QWidget* parent)
     shell.title = "Справочник водных объектов";
     shell.list = LB;
     shell.design = QSize(821, 526);
-    shell.rightFrom = 596;  // "Выбрать" and "Выход" and the boxes above them
+    using Band = toolkit::WindowBand;
+    constexpr int kRight = 596;  // "Выбрать" and "Выход" and the boxes above them
+    shell.bands = {
+        Band::row(0, 48, {{Label1, EVHU, BVHU, BxVHU}, {Ltip1}}),
+        Band::scrolling(48, 148),
+        Band::growing(148, 417, LB),
+        Band::row(417, 453, {{EP, Bp, Bpp}, {Linf}, {CBsort, CBfil}}, kRight),
+        Band::row(453, 526, {{Bconf}, {Brun}, {BitBtn2, Bexit}}, kRight),
+    };
     shell.listTable = [this] { return waterBodyListTable(rows_, logic_.state().siteText); };
     shell.versionText = [this] { return logic_.versionText(); };
     shell.closing = [this] {

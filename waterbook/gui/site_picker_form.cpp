@@ -20,6 +20,7 @@
 #include "toolkit/gui/form_widgets.h"
 #include "toolkit/gui/main_list.h"
 #include "toolkit/gui/qt_text.h"
+#include "toolkit/gui/screen_fit.h"
 #include "waterbook/core/water_body_table.h"
 
 namespace waterbook {
@@ -78,7 +79,7 @@ TfmSp_VHU::TfmSp_VHU(std::string& siteText, std::string listKind, std::string di
     connect(Brun, &QPushButton::clicked, this, [this] { BrunClick(); });
     connect(Bp, &QPushButton::clicked, this, [this] { BpClick(); });
     connect(Bpp, &QPushButton::clicked, this, [this] { BppClick(); });
-    toolkit::centreOnScreen(this);
+    toolkit::placeOnScreen(this);
 }
 
 void TfmSp_VHU::showEvent(QShowEvent* event) {

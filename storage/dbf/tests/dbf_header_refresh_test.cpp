@@ -93,6 +93,7 @@ class StampedFile final : public DbfRecordFile {
     }
     void flushFile() override {}
     void truncateFile(std::uint64_t size) override { bytes_.resize(size); }
+    void cutBackAppend(std::uint64_t size) override { bytes_.resize(size); }
     bool lock(std::uint64_t, std::uint64_t) override { return ++locks_, true; }
     void unlock() override { locks_ = locks_ > 0 ? locks_ - 1 : 0; }
     int lockCount() const override { return locks_; }

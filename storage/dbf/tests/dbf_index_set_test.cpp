@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -32,12 +33,27 @@ class ModelIndex : public DbfIndexSet {
     void recordAppended(std::uint32_t n, const char* record) override {
         log_->push_back("add " + std::to_string(n) + " " + key(record));
         entries_.emplace(std::pair(key(record), n), n);
+        failIfAsked();  // after the entry: a file of several took the key, the next failed
         placeOn(n, record);
     }
     void recordReplaced(std::uint32_t n, const char* before, const char* after) override {
         log_->push_back("change " + std::to_string(n) + " " + key(before) + "->" + key(after));
         entries_.erase(std::pair(key(before), n));
         entries_.emplace(std::pair(key(after), n), n);
+        failIfAsked();
+    }
+    void recordTakenBack(std::uint32_t n, const char* record) override {
+        log_->push_back("take back " + std::to_string(n) + " " + key(record));
+        entries_.erase(std::pair(key(record), n));
+    }
+    // The next key update raises an I/O error, as a full disk does.
+    void failNextUpdate() { failNext_ = true; }
+    std::vector<std::pair<std::string, std::uint32_t>> entries() const {
+        std::vector<std::pair<std::string, std::uint32_t>> v;
+        for (const auto& e : entries_) {
+            v.push_back(e.first);
+        }
+        return v;
     }
     void prepareRebuild(const DbfRecordScan& scan, const std::string&) override {
         prepared_.clear();
@@ -69,6 +85,13 @@ class ModelIndex : public DbfIndexSet {
     }
 
   private:
+    void failIfAsked() {
+        if (failNext_) {
+            failNext_ = false;
+            throw DbfError(DbfErrorKind::Io, "Error writing to file index");
+        }
+    }
+    bool failNext_ = false;
     using Entries = std::map<std::pair<std::string, std::uint32_t>, std::uint32_t>;
     std::string key(const char* record) const { return {record + field_.offset, field_.width}; }
     std::uint32_t at(Entries::iterator it) {
@@ -137,6 +160,77 @@ TEST(DbfHandlerIndexSet, WritesNavigationAndRebuilds) {
     table.go(kDbfGoTop);
     EXPECT_TRUE(table.eof());
     EXPECT_TRUE(table.bof());
+}
+
+// The table file without the date and change stamp of its header, which every write of
+// the header moves.
+std::vector<std::uint8_t> withoutStamp(std::vector<std::uint8_t> bytes) {
+    std::fill(bytes.begin() + 1, bytes.begin() + 4, 0);
+    std::fill(bytes.begin() + 16, bytes.begin() + 20, 0);
+    return bytes;
+}
+
+// A key update that fails takes the record back: an append leaves the file byte for byte
+// as it was (no fragment over the end mark, the old count), a replace leaves the old
+// image; the model index holds the old keys; the error reaches the caller.
+TEST(DbfHandlerIndexSet, ARecordWhoseKeysFailIsTakenBack) {
+    struct Case {
+        const char* name;
+        std::int32_t record;  // 0: an append
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"append", 0, {"lock", "add 3 x  ", "take back 3 x  ", "unlock"}},
+        {"replace", 2, {"lock", "change 2 b  ->x  ", "change 2 x  ->b  ", "unlock"}},
+        {"replace past the end", 9, {"lock", "add 3 x  ", "take back 3 x  ", "unlock"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("I.DBF");
+        DbfTableBuilder::create(path, {{"ID", 'C', 3, 0}});
+        DbfHandler table(path, true, true);
+        table.open();
+        std::vector<std::string> log;
+        auto owned = std::make_unique<ModelIndex>(table.fields()[0], &log);
+        ModelIndex& index = *owned;
+        table.setIndexSet(std::move(owned));
+        for (const char* id : {"a", "b"}) {
+            table.blankRecord();
+            table.setText(1, id);
+            table.append();
+        }
+        const auto bytes = withoutStamp(dbftest::readFile(path));
+        const auto keys = index.entries();
+        log.clear();
+        if (c.record == 0) {
+            table.blankRecord();
+        } else {
+            table.go(std::min(c.record, 2));
+        }
+        const std::uint32_t position = table.recordNumber();
+        table.setText(1, "x");
+        index.failNextUpdate();
+        EXPECT_EQ(dbftest::errorOf([&] {
+                      if (c.record == 0) {
+                          table.append();
+                      } else {
+                          table.replace(c.record);
+                      }
+                  }),
+                  "Error writing to file index")
+            << c.name;
+        EXPECT_EQ(log, c.log) << c.name;
+        EXPECT_EQ(withoutStamp(dbftest::readFile(path)), bytes) << c.name;
+        EXPECT_EQ(index.entries(), keys) << c.name;
+        EXPECT_EQ(table.recordCount(), 2u) << c.name;
+        EXPECT_EQ(table.recordNumber(), position) << c.name << ": the position as before";
+        EXPECT_EQ(table.lockCount(), 0) << c.name << ": no lock left";
+        table.blankRecord();
+        table.setText(1, "y");
+        table.append();
+        EXPECT_EQ(table.recordNumber(), 3u) << c.name << ": the next append takes number 3";
+        EXPECT_EQ(walk(table, false), (std::vector<std::string>{"a", "b", "y"})) << c.name;
+    }
 }
 
 }  // namespace

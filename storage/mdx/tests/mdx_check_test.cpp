@@ -91,6 +91,17 @@ TEST(MdxCheck, SoundTagsPassAndEachDisagreementIsNamed) {
              c.index->writePage(tag.header().rootBlock, root);
          },
          "is not the greatest key below it"},
+        // a walk along the tag stops there as if the tag ended
+        {"a leaf entry without a record number", false,
+         [](Checked& c) {
+             MdxTag& tag = c.index->tagAt(0);
+             const std::uint32_t leafBlock = storage::getU32(
+                 c.index->readPage(tag.header().rootBlock).data() + 8);  // the first child
+             auto leaf = c.index->readPage(leafBlock);
+             storage::putU32(leaf.data() + 8, 0);
+             c.index->writePage(leafBlock, leaf);
+         },
+         "has record number 0"},
     };
     for (const Case& c : cases) {
         Checked checked(c.unique);

@@ -224,6 +224,61 @@ TEST(DbftoolIndex, ARecordNumberPast2To31IsShownAsItIs) {
     EXPECT_EQ(sought.err.find("-16"), std::string::npos) << sought.err;
 }
 
+// A leaf entry whose record number is 0 (which a walk along the tag would take for its end)
+// or lies beyond the table: check reports it, dump --tag and seek fail with the index's
+// error rather than answer as if the tag ended there.
+TEST(DbftoolIndex, ALeafEntryWithoutARecordOfTheTableIsDamageNotTheEnd) {
+    struct Case {
+        std::size_t entry;  // in IND's only leaf: 0 "01" (record 2), 1 "02" (3), 2 "03" (1)
+        std::uint32_t record;
+        std::string problem;  // check's
+        std::string dumped;   // dump --tag IND's lines before it fails
+    };
+    const Case cases[] = {
+        {0, 0, "tag IND: page %p: entry \"01\" has record number 0\n", ""},
+        {1, 0, "tag IND: page %p: entry \"02\" has record number 0\n", "2\t01\tВолга\t12.500\n"},
+        {2, 9,
+         "tag IND: entry for record 9 beyond the table\ntag IND: key \"03\" of record 1 is "
+         "missing\n",
+         "2\t01\tВолга\t12.500\n3\t02\tДон\t3.000\n"},
+    };
+    for (const Case& c : cases) {
+        Indexed t;
+        const std::string index = t.dir.file("T.mdx");
+        auto mdx = dbftest::readFile(index);
+        const auto u32 = [&](std::size_t at) {
+            return static_cast<std::uint32_t>(mdx.at(at) | (mdx.at(at + 1) << 8) |
+                                              (mdx.at(at + 2) << 16) | (mdx.at(at + 3) << 24));
+        };
+        const std::uint32_t root = u32(u32(544) * 512);  // the first tag's, IND: one leaf
+        const std::size_t item = 512 * std::size_t{root} + 8 + 16 * c.entry;  // items of 16
+        ASSERT_EQ(u32(512 * std::size_t{root}), 3u) << "entries in the leaf";
+        for (std::size_t i = 0; i < 4; ++i) {
+            mdx.at(item + i) = static_cast<std::uint8_t>(c.record >> (8 * i));
+        }
+        dbftest::writeFile(index, mdx);
+        std::string problem = c.problem;
+        if (const std::size_t at = problem.find("%p"); at != std::string::npos) {
+            problem.replace(at, 2, std::to_string(root));
+        }
+        const auto check = tool("check " + t.table, t.dir);
+        EXPECT_EQ(check.status, 1) << c.entry;
+        EXPECT_EQ(check.out, problem) << c.entry;
+
+        const std::string error = "Index file " + index + " is corrupted (record " +
+                                  std::to_string(c.record) + " of a leaf of tag IND is not in " +
+                                  "the table (page " + std::to_string(root) + "))\n";
+        const auto dump = tool("dump " + t.table + " --tag IND", t.dir);
+        EXPECT_EQ(dump.status, 3) << c.entry;
+        EXPECT_EQ(dump.out, c.dumped) << c.entry;
+        EXPECT_EQ(dump.err, error) << c.entry;
+        const std::string key = c.entry == 0 ? "01" : c.entry == 1 ? "015" : "025";
+        const auto seek = tool("seek " + t.table + " IND " + key, t.dir);
+        EXPECT_EQ(seek.status, 3) << c.entry << " " << seek.out;
+        EXPECT_EQ(seek.err, error) << c.entry;
+    }
+}
+
 TEST(DbftoolIndex, CheckNamesWhatDisagrees) {
     Indexed t;
     // Record 3's NVO rewritten behind the index's back: "Дон" (84 AE AD) -> "Дом" (84 AE AC).

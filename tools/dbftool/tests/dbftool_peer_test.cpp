@@ -1,7 +1,7 @@
 // A table and production index written entirely by dbftool (create, append, index, more
-// appends, delete, recall), read by an independent implementation, Free Pascal's TDbf
-// (the peer program of the index tests, compiled here): it walks every tag in our order
-// and its seeks land where ours do.
+// appends, delete, recall, then reindex), read by an independent implementation, Free
+// Pascal's TDbf (the peer program of the index tests, compiled here): it walks every tag
+// in our order and its seeks land where ours do.
 
 #include <gtest/gtest.h>
 
@@ -153,18 +153,34 @@ TEST(DbftoolPeer, TDbfWalksAndSeeksWhatDbftoolWrote) {
         const auto check = tool("check " + table, dir);
         EXPECT_EQ(check.status, 0) << check.out;
 
-        for (const char* tag : {layout.uniqueTag, layout.otherTag}) {
-            const std::string what = std::string(layout.table) + " tag " + tag;
-            const Walk theirs = peerWalk(dir, layout.table, tag,
-                                         probesOf(peerWalk(dir, layout.table, tag, {}).keys));
-            const Walk ours = ourWalk(dir, path, tag, probesOf(theirs.keys));
-            EXPECT_GT(ours.records.size(), 1000u) << what << ": deep enough to have branches";
-            EXPECT_EQ(ours.records, theirs.records) << what;
-            ASSERT_EQ(ours.seeks.size(), theirs.seeks.size()) << what;
-            for (std::size_t i = 0; i < ours.seeks.size(); ++i) {
-                EXPECT_EQ(ours.seeks[i], theirs.seeks[i]) << what << ", seek " << i;
+        const auto compareWithPeer = [&](const std::string& when) {
+            for (const char* tag : {layout.uniqueTag, layout.otherTag}) {
+                const std::string what = std::string(layout.table) + " tag " + tag + when;
+                const Walk theirs = peerWalk(dir, layout.table, tag,
+                                             probesOf(peerWalk(dir, layout.table, tag, {}).keys));
+                const Walk ours = ourWalk(dir, path, tag, probesOf(theirs.keys));
+                EXPECT_GT(ours.records.size(), 1000u) << what << ": deep enough to have branches";
+                EXPECT_EQ(ours.records, theirs.records) << what;
+                ASSERT_EQ(ours.seeks.size(), theirs.seeks.size()) << what;
+                for (std::size_t i = 0; i < ours.seeks.size(); ++i) {
+                    EXPECT_EQ(ours.seeks[i], theirs.seeks[i]) << what << ", seek " << i;
+                }
             }
-        }
-        EXPECT_EQ(dbftest::readFile(path).at(28), 1) << layout.table << ": TDbf found the index";
+            EXPECT_EQ(dbftest::readFile(path).at(28), 1)
+                << layout.table << when << ": TDbf found the index";
+        };
+        compareWithPeer("");
+        // Rebuilt as the index states its tags: the tag that keeps repeated keys keeps them.
+        const auto rebuilt = tool("reindex " + table, dir);
+        ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+        const auto checkRebuilt = tool("check " + table, dir);
+        EXPECT_EQ(checkRebuilt.status, 0) << layout.table << "\n" << checkRebuilt.out;
+        const int live = 2300 - 2300 / 10 + 2300 / 30;  // a build leaves deleted records out
+        EXPECT_NE(checkRebuilt.out.find("tag " + std::string(layout.otherTag) + " on " +
+                                        layout.otherTag + ": " + std::to_string(live) + " entries"),
+                  std::string::npos)
+            << layout.table << "\n"
+            << checkRebuilt.out;
+        compareWithPeer(", rebuilt");
     }
 }
