@@ -82,12 +82,20 @@ function(wd_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     WD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" WD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(WIN32 AND TARGET Qt6::QOffscreenIntegrationPlugin)
+    # A static Qt links only the Windows platform by default; the tests run offscreen.
+    qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+  endif()
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
   set(shared_resource "")
   if(T_SHARES)
     set(shared_resource RESOURCE_LOCK "${T_SHARES}")
+  endif()
+  if(WIN32)
+    # A dialog that nobody answers under Wine would otherwise hold the run for CTest's 25 minutes.
+    list(APPEND shared_resource TIMEOUT 180)
   endif()
   # Qt tests run on the offscreen platform; the leak checker ignores what the font
   # libraries keep for the life of the process.

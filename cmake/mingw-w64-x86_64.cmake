@@ -11,12 +11,49 @@ set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+
+# Qt and the other libraries of the programs, built once per machine outside the work tree
+# (tools/windows/build-qt, tools/windows/build-libs): the newest complete tree of each in the
+# cache folder, unless WD_WINDOWS_QT and WD_WINDOWS_LIBS name them.
+if(DEFINED ENV{WD_WINDOWS_CACHE})
+  set(wd_windows_cache $ENV{WD_WINDOWS_CACHE})
+else()
+  set(wd_windows_cache $ENV{HOME}/.cache/waterbook-windows)
+endif()
+foreach(kind qt libs)
+  string(TOUPPER ${kind} upper)
+  if(NOT WD_WINDOWS_${upper} OR NOT EXISTS ${WD_WINDOWS_${upper}}/.complete)
+    file(GLOB marks ${wd_windows_cache}/${kind}-*-${triple}-*/.complete)
+    if(marks)
+      list(SORT marks)
+      list(GET marks -1 mark)
+      get_filename_component(found ${mark} DIRECTORY)
+      set(WD_WINDOWS_${upper} ${found} CACHE PATH "The ${kind} tree of the Windows build" FORCE)
+    endif()
+  endif()
+endforeach()
+if(WD_WINDOWS_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${WD_WINDOWS_QT})
+  list(APPEND CMAKE_PREFIX_PATH ${WD_WINDOWS_QT})
+  # moc, rcc and uic are the build machine's own, of the same Qt version.
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+endif()
+if(WD_WINDOWS_LIBS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${WD_WINDOWS_LIBS})
+  set(ENV{PKG_CONFIG_LIBDIR} ${WD_WINDOWS_LIBS}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Static libraries only (MinGW's zlib has both), and no switch back to DLLs on the link line.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(CMAKE_LINK_SEARCH_START_STATIC ON)
+set(CMAKE_LINK_SEARCH_END_STATIC ON)
 # Unicode entry points of the Windows API (CreateFileW, ...) and no min/max macros.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 

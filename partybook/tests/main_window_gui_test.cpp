@@ -14,9 +14,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -41,7 +43,9 @@
 #include "toolkit/core/table_maintenance.h"
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/tests/list_table_reader.h"
+#ifndef _WIN32
 #include "toolkit/tests/program_process.h"
+#endif
 #include "toolkit/tests/this_test_again.h"
 
 namespace partybook {
@@ -819,6 +823,9 @@ TEST_F(MainWindowTest, EnterChoosesFromTheListAndTheDefaultButtonButNotFromAChec
 // hand-off, the table closed, the exit code of a close; a SIGKILL leaves the empty hand-off
 // written at the start. An earlier run's choice never stays in the file.
 TEST_F(MainWindowTest, ProgramEndedBySignalLeavesTheEmptyHandOff) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows ends a session by closing the window, not by a signal";
+#else
     struct Case {
         int signal;
         bool closes;  // the program closes its window and exits with 0
@@ -856,6 +863,7 @@ TEST_F(MainWindowTest, ProgramEndedBySignalLeavesTheEmptyHandOff) {
         EXPECT_FALSE(
             std::filesystem::exists(std::filesystem::path(folder_.path()) / "Sel_VP.prm.new"));
     }
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "storage/tests/support/host_command.h"
+
 // Workbooks written by an independent writer: the description is handed to
 // partybook/tests/make_xls.py (Python's xlwt) as JSON, and the script writes the ".xls".
 namespace partybook::testing {
@@ -64,15 +66,20 @@ inline std::string jsonOf(const std::vector<XlsSheet>& sheets) {
 // Writes the workbook to `target` with the script `script` (make_xls.py).
 inline void writeXls(const std::filesystem::path& script, const std::filesystem::path& target,
                      const std::vector<XlsSheet>& sheets) {
-    const std::filesystem::path description = target.string() + ".json";
+    std::filesystem::path description = target;
+    description += ".json";
     std::ofstream(description, std::ios::binary) << jsonOf(sheets);
-    // Debian's interpreter, which carries python3-xlwt
-    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" +
-                                description.string() + "' '" + target.string() + "'";
-    const int status = std::system(command.c_str());
+    // Debian's interpreter, which carries python3-xlwt (the build machine's own, also for
+    // the Windows build's tests under Wine)
+    using storagetest::hostPath;
+    using storagetest::shellQuoted;
+    const std::string command = "/usr/bin/python3 " + shellQuoted(hostPath(script)) + " " +
+                                shellQuoted(hostPath(description)) + " " +
+                                shellQuoted(hostPath(target));
+    const storagetest::HostCommandResult result = storagetest::runHostCommand(command);
     std::filesystem::remove(description);
-    if (status != 0) {
-        throw std::runtime_error("make_xls.py failed: " + command);
+    if (result.status != 0) {
+        throw std::runtime_error("make_xls.py failed: " + command + "\n" + result.output);
     }
 }
 

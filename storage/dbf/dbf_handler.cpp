@@ -44,6 +44,9 @@ void DbfHandler::open(const std::string& key) {
 void DbfHandler::setIndexSet(std::unique_ptr<DbfIndexSet> indexSet) {
     indexSet_ = std::move(indexSet);
     table_.setIndexFilesOpen(indexSet_ != nullptr);
+    if (indexSet_ && isOpen() && readWrite() && !indexSet_->notedChanges().empty()) {
+        repairAtOpen();
+    }
 }
 
 bool DbfHandler::isVisible() const {
@@ -228,6 +231,7 @@ void DbfHandler::append() {
     }
     indexSet_->lockForWrite();
     try {
+        repairInterruptedChanges();
         appendWithKeys();
         table_.finishWrite();
         flushIndexAfterWrite();
@@ -245,6 +249,7 @@ void DbfHandler::replace(std::int32_t n) {
     }
     indexSet_->lockForWrite();
     try {
+        repairInterruptedChanges();
         if (n <= 0 || static_cast<std::uint32_t>(n) > table_.recordCount()) {
             appendWithKeys();
         } else {
@@ -262,10 +267,16 @@ void DbfHandler::replace(std::int32_t n) {
 void DbfHandler::appendWithKeys() {
     table_.lockHeaderForAppend();  // no other append follows the record until its keys are in
     try {
+        table_.refreshHeader();  // the number the record gets: the header lock keeps it
+        const std::uint32_t noted = recordCount() + 1;
+        indexSet_->noteChange(noted);
         table_.writeAppended();
         const std::uint32_t n = recordNumber();
         const char* record = recordBuffer();
         try {
+            if (n != noted) {
+                indexSet_->noteChange(n);  // another number after all (a writer off the locks)
+            }
             indexSet_->recordAppended(n, record);
         } catch (...) {
             bool keysOut = true;
@@ -274,9 +285,12 @@ void DbfHandler::appendWithKeys() {
             } catch (...) {
                 keysOut = false;  // some keys may stay: the record stays too, deleted
             }
-            table_.takeBackAppended(keysOut);
+            if (table_.takeBackAppended(keysOut) && keysOut) {
+                forgetChangeNote();
+            }
             throw;
         }
+        indexSet_->clearChangeNote();
     } catch (...) {
         table_.unlockTable();
         throw;
@@ -287,17 +301,60 @@ void DbfHandler::appendWithKeys() {
 void DbfHandler::replaceWithKeys(std::uint32_t n) {
     const char* after = recordBuffer();  // keeps the before-image first
     const char* before = beforeImage();
+    indexSet_->noteChange(n);
     table_.writeReplaced(static_cast<std::int32_t>(n));
     try {
         indexSet_->recordReplaced(n, before, after);
     } catch (...) {
+        bool keysBack = true;
         try {
             indexSet_->recordReplaced(n, after, before);
         } catch (...) {
-            // the error of the first update is the one reported
+            keysBack = false;  // the error of the first update is the one reported
         }
-        table_.putBackRecord(n, before);
+        if (table_.putBackRecord(n, before) && keysBack) {
+            forgetChangeNote();
+        }
         throw;
+    }
+    indexSet_->clearChangeNote();
+}
+
+void DbfHandler::forgetChangeNote() noexcept {
+    try {
+        indexSet_->clearChangeNote();
+    } catch (...) {
+        // the note stays: the next writer finds the record and its keys in step already
+    }
+}
+
+void DbfHandler::repairInterruptedChanges() {
+    for (const std::uint32_t n : indexSet_->notedChanges()) {
+        table_.refreshHeader();  // the records as the file holds them now
+        std::vector<char> image(recordLength());
+        const std::uint64_t offset =
+            headerLength() + static_cast<std::uint64_t>(n - 1) * recordLength();
+        const bool held = n >= 1 && n <= recordCount() &&
+                          file().readBytes(offset, image.data(), image.size()) == image.size();
+        indexSet_->repairRecord(n, held ? image.data() : nullptr);
+        if (n >= recordCount() && n <= recordCount() + 1) {
+            table_.settleRecordCount();  // an append may have stopped before the header
+        }
+    }
+}
+
+void DbfHandler::repairAtOpen() {
+    try {
+        indexSet_->lockForWrite();
+        try {
+            repairInterruptedChanges();
+        } catch (...) {
+            indexSet_->unlockAfterWrite();
+            throw;
+        }
+        indexSet_->unlockAfterWrite();
+    } catch (const DbfError&) {
+        // Left to the next append or record write, which meets the same and reports it.
     }
 }
 

@@ -239,6 +239,15 @@ class DbfHandler {
     // the keys takes the record back, the keys already written out first.
     void appendWithKeys();
     void replaceWithKeys(std::uint32_t n);
+    // A change whose record and keys were all put back needs no note; a failure to clear
+    // it costs the next writer a repair that finds nothing to do.
+    void forgetChangeNote() noexcept;
+    // The records whose change a writer left unfinished (killed between the record and its
+    // keys), put right in every tag from their images as the table holds them now; under
+    // the index locks (dbf_index_set.h). At the opening of index files for writing the
+    // locks are taken for it when a note is seen.
+    void repairInterruptedChanges();
+    void repairAtOpen();
     // Flushes the index files too when the table flushes after each write.
     void flushIndexAfterWrite();
     DbfFieldSite fieldSite() const { return {fileName(), recordNumber(), version()}; }

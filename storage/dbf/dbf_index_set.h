@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace storage {
 
@@ -21,6 +22,10 @@ using DbfRecordScan = std::function<void(const DbfRecordVisitor& visit)>;
 // When recordAppended() fails, recordTakenBack() follows before the record is taken back;
 // when recordReplaced() fails, recordReplaced() with the images swapped puts the old keys
 // back before the record's old image is written back.
+// Under the lock, before the record is written, noteChange() notes the record's number
+// in the index files, and clearChangeNote() clears it once the keys are in. A note that
+// lockForWrite() finds (notedChanges()) was left by a writer that died in between: the
+// handler gives that record's image as the table holds it now to repairRecord() first.
 class DbfIndexSet {
   public:
     virtual ~DbfIndexSet() = default;
@@ -37,6 +42,14 @@ class DbfIndexSet {
     // Removes every entry of a new record whose keys could not all be written (the
     // append is being taken back), wherever recordAppended() got to.
     virtual void recordTakenBack(std::uint32_t recordNumber, const char* record) = 0;
+    // The records whose change a writer noted and did not finish, as the files were last
+    // read (current under the lock); empty for index files that keep no such note.
+    virtual std::vector<std::uint32_t> notedChanges() const { return {}; }
+    virtual void noteChange(std::uint32_t /*recordNumber*/) {}
+    virtual void clearChangeNote() {}
+    // Puts the entries of a noted record right in every file that notes it, and clears the
+    // note there: `record` is its image now, nullptr when the table does not hold it.
+    virtual void repairRecord(std::uint32_t /*recordNumber*/, const char* /*record*/) {}
     // Pack and zap replace the index files as they replace the table, by renames of
     // complete new files (dbf_pack.cpp):
     // Writes, beside every open index file, a complete new file with the same tags over

@@ -313,6 +313,26 @@ void DbfTable::rewriteHeader() {
     headerPending_ = false;
 }
 
+void DbfTable::settleRecordCount() {
+    if (!readWrite() || !lockHeaderWithRetry()) {
+        return;
+    }
+    try {
+        refreshHeader();
+        const std::uint32_t stated = std::uint32_t{header_[4]} | std::uint32_t{header_[5]} << 8 |
+                                     std::uint32_t{header_[6]} << 16 |
+                                     std::uint32_t{header_[7]} << 24;
+        if (stated != recordCount_) {
+            headerPending_ = true;
+            rewriteHeader();
+        }
+    } catch (...) {
+        unlockTable();
+        throw;
+    }
+    unlockTable();
+}
+
 void DbfTable::flush() {
     file_->flushFile();
 }

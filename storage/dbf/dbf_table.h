@@ -119,6 +119,10 @@ class DbfTable final {
     // a write moves the modification time; a rename over the file changes its identity.
     void refreshHeader();
     void rewriteHeader();
+    // The header's record count made that of the records the file holds, under the header
+    // lock, where an append's writer died between its record and the header (the handler
+    // calls it for the record that writer noted). Nothing when the lock does not come.
+    void settleRecordCount();
     // When another program renamed a new table over this one (an import, a restructure),
     // the name stands for another file than the one open here: opens that file by name
     // in place of this one (no current record afterwards) and returns true. Only a shared

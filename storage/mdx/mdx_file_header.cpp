@@ -1,6 +1,7 @@
 #include "storage/mdx/mdx_file_header.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "storage/mdx/mdx_errors.h"
 #include "storage/platform/le_bytes.h"
@@ -10,6 +11,7 @@ namespace storage::mdx {
 namespace {
 
 constexpr std::uint32_t kMaxPageSize = 32768;
+constexpr std::uint8_t kChangeNoteMark[4] = {'R', 'C', 'H', 'G'};
 
 void putDate(std::uint8_t* p, MdxDate date) {
     p[0] = static_cast<std::uint8_t>(date.year % 100);
@@ -97,6 +99,29 @@ void writeTagTable(std::span<std::uint8_t> area, const std::vector<MdxTagEntry>&
         entry[17] = (i + 1 < tags.size()) ? static_cast<std::uint8_t>(i + 2) : 0;
         entry[19] = 2;
         entry[20] = static_cast<std::uint8_t>(tags[i].keyType);
+    }
+}
+
+std::optional<std::uint32_t> decodeChangeNote(std::span<const std::uint8_t> area) {
+    if (area.size() < kChangeNoteOffset + kChangeNoteSize) {
+        return std::nullopt;
+    }
+    const std::uint8_t* note = area.data() + kChangeNoteOffset;
+    const std::uint32_t record = getU32(note + 4);
+    if (!std::equal(std::begin(kChangeNoteMark), std::end(kChangeNoteMark), note) ||
+        getU32(note + 8) != ~record || record == 0) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+void writeChangeNote(std::span<std::uint8_t> area, std::optional<std::uint32_t> record) {
+    std::uint8_t* note = area.data() + kChangeNoteOffset;
+    std::fill_n(note, kChangeNoteSize, std::uint8_t{0});
+    if (record) {
+        std::copy(std::begin(kChangeNoteMark), std::end(kChangeNoteMark), note);
+        putU32(note + 4, *record);
+        putU32(note + 8, ~*record);
     }
 }
 

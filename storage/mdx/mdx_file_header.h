@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,7 +24,11 @@
 // 32      4     blocks in use (u32); written at close, never trusted on opening
 // 36      8     zero (free-page chain; never used)
 // 44      3     date of creation: year mod 100, month, day
-// 47      465   zero
+// 47      449   zero
+// 496     12    note of a record change in progress, all zero when none:
+//               496 4 the letters "RCHG", 500 4 the record number (u32), 504 4 the record
+//               number with every bit inverted (u32), which tells a note from stray bytes
+// 508     4     zero
 // 512     32    pseudo-entry: only its byte 17 (file offset 529) is used, the chain start
 // 544+32i 32    tag table entry i, i = 0..46, in ascending order of tag name
 //
@@ -40,6 +45,13 @@
 // 21      11    zero
 //
 // Opening reads only bytes 0-3 and the name of each entry; the chain is written, never read.
+//
+// The note of a record change: an append or a record write notes the record's number, under
+// the index-file lock, before the record is written, and clears the note once the record's
+// keys are in every tag. A note found by the next holder of the lock is the mark of a writer
+// that died in between: that record's entries are put right in every tag. Other dBase
+// software leaves bytes 47-511 as they are when it reads, appends, adds a tag or regenerates
+// the tags of a file (and writes a new file, without a note, when it packs).
 namespace storage::mdx {
 
 inline constexpr std::uint32_t kBlockSize = 512;
@@ -51,6 +63,8 @@ inline constexpr std::uint32_t kTagEntrySize = 32;
 inline constexpr std::uint32_t kChainStartOffset = 529;
 inline constexpr std::size_t kMaxTags = 47;
 inline constexpr std::size_t kMaxTagNameLength = 10;
+inline constexpr std::uint32_t kChangeNoteOffset = 496;
+inline constexpr std::uint32_t kChangeNoteSize = 12;
 
 struct MdxTagEntry {
     std::uint32_t headerBlock = 0;
@@ -87,6 +101,12 @@ std::vector<std::uint8_t> encodeNewFileHeader(const std::string& tableName, MdxD
 // use).
 void writeTagTable(std::span<std::uint8_t> area, const std::vector<MdxTagEntry>& tags,
                    bool clearEntries);
+
+// The record number of the change a header area notes; nothing when it notes none (or its
+// bytes are no note).
+std::optional<std::uint32_t> decodeChangeNote(std::span<const std::uint8_t> area);
+// Writes the note of a change of record `record` into a header area, or clears it (nothing).
+void writeChangeNote(std::span<std::uint8_t> area, std::optional<std::uint32_t> record);
 
 // Bytes 1-3, 28-29 and 32-35 as written when a changed file is closed.
 void writeCloseFields(std::span<std::uint8_t> area, MdxDate today, std::size_t tagCount,

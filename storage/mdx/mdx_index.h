@@ -115,6 +115,19 @@ class MdxIndex {
     // holds it (an append taken back).
     void removeRecordKeys(std::uint32_t record, std::span<const std::uint8_t> image);
 
+    // The note of a record change in progress (mdx_file_header.h), under the index-file
+    // lock (mdx_index_repair.cpp): written before the record, cleared after its keys.
+    // The record number the header area notes as last read (current under the lock).
+    std::optional<std::uint32_t> notedChange() const { return decodeChangeNote(area_); }
+    void noteChange(std::uint32_t record);
+    void clearChangeNote();
+    // Puts the entries of record `record` right in every tag after a change of it that was
+    // interrupted, then clears the note: entries of the record that its image `image` does
+    // not give are removed (all of them when `image` is empty: the table does not hold the
+    // record), and a live record's key is entered when it has no entry (a unique tag
+    // leaves it out when another record holds the key, as a write does).
+    void repairRecord(std::uint32_t record, std::span<const std::uint8_t> image);
+
     // The index-file lock around a record append or write and around every change of
     // the tags, waited for as dbf_lock_wait.h says ("Can not Lock file %s"). Not
     // taken on a file opened exclusively. Taking it refreshes what other processes may

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "storage/mdx/mdx_errors.h"
@@ -313,6 +314,38 @@ void MdxIndexSet::recordReplaced(std::uint32_t recordNumber, const char* before,
 void MdxIndexSet::recordTakenBack(std::uint32_t recordNumber, const char* record) {
     for (auto& f : files_) {
         f->removeRecordKeys(recordNumber, image(record));
+    }
+}
+
+std::vector<std::uint32_t> MdxIndexSet::notedChanges() const {
+    std::vector<std::uint32_t> records;
+    for (const auto& f : files_) {
+        const std::optional<std::uint32_t> noted = f->notedChange();
+        if (noted && std::find(records.begin(), records.end(), *noted) == records.end()) {
+            records.push_back(*noted);
+        }
+    }
+    return records;
+}
+
+void MdxIndexSet::noteChange(std::uint32_t recordNumber) {
+    for (auto& f : files_) {
+        f->noteChange(recordNumber);
+    }
+}
+
+void MdxIndexSet::clearChangeNote() {
+    for (auto& f : files_) {
+        f->clearChangeNote();
+    }
+}
+
+void MdxIndexSet::repairRecord(std::uint32_t recordNumber, const char* record) {
+    for (auto& f : files_) {
+        if (f->notedChange() == recordNumber) {
+            f->repairRecord(recordNumber,
+                            record != nullptr ? image(record) : std::span<const std::uint8_t>{});
+        }
     }
 }
 

@@ -86,6 +86,10 @@ class MdxIndexSet final : public DbfIndexSet {
     void recordAppended(std::uint32_t recordNumber, const char* record) override;
     void recordReplaced(std::uint32_t recordNumber, const char* before, const char* after) override;
     void recordTakenBack(std::uint32_t recordNumber, const char* record) override;
+    std::vector<std::uint32_t> notedChanges() const override;
+    void noteChange(std::uint32_t recordNumber) override;
+    void clearChangeNote() override;
+    void repairRecord(std::uint32_t recordNumber, const char* record) override;
     void prepareRebuild(const DbfRecordScan& scan, const std::string& workStem) override;
     void commitRebuild() override;
     void checkRebuildReplaceable() override;

@@ -27,6 +27,7 @@
 //   C  file cut to the header area: a valid empty index
 //   D  each tag's header page and tree appended in turn: still an empty index on disk
 //   E  header area written with every tag's new header block and the tag count: complete
+//      (and without a note of an interrupted record change: the trees follow the records)
 //   A process that dies in B-D leaves an index without tags, which the table layer
 //   rebuilds; never a tag table that names missing or half-written pages.
 #include <algorithm>
@@ -247,6 +248,7 @@ void MdxIndex::rebuildLocked(const DbfRecordScan& scan, std::uint32_t recordCoun
         throw;
     }
     tags_ = std::move(rebuilt);
+    writeChangeNote(area_, std::nullopt);  // every tag now follows the records as they are
     writeHeaderArea(true);
     store_->flush();
 }

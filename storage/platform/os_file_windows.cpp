@@ -10,8 +10,11 @@
 // - Sharing is the system's own: a shared open lets every other program read, write, rename
 //   and delete the file; an exclusive open lets nobody else read or write it (older dBase
 //   software on the same share included), only rename or delete it, which the engine itself
-//   does to a file it holds (pack, restructure, index rebuild). The open-mode byte is not
-//   locked: Windows refuses the incompatible open itself, with a sharing violation.
+//   does to a file it holds (pack, restructure, index rebuild). Windows refuses the
+//   incompatible open of another Windows program itself, with a sharing violation. The
+//   open-mode byte is locked as well, as on POSIX systems: their engines know of an open
+//   only by that lock (a share mode means nothing to them), so a Linux workstation on the
+//   same share, or a Linux process beside Wine, sees a Windows open and is seen by it.
 // - Byte-range locks are LockFileEx locks, mandatory: a read or write by another handle
 //   inside a range held by one fails. Every range of the lock protocols lies beyond the
 //   data of a table, but for the whole-file lock of a pack, taken through the one handle
@@ -118,7 +121,11 @@ std::optional<OsFile> OsFile::createClaimed(const std::string& path) {
         }
         raiseWindowsError(OsOperation::Create, kCouldNotCreate, path, error);
     }
-    return OsFile(fdOf(handle), path, true);
+    OsFile file(fdOf(handle), path, true);
+    if (!file.tryLock(kOpenModeByte, 1, LockKind::Write)) {
+        return std::nullopt;  // a POSIX workstation claimed the new file first
+    }
+    return file;
 }
 
 void OsFile::close() noexcept {
@@ -271,14 +278,23 @@ bool OsFile::tryClaimOpenMode(OpenShare share) {
     const DWORD mode = share == OpenShare::Shared ? kSharedAccess : kExclusiveAccess;
     ::CloseHandle(handleOf(fd_));
     HANDLE handle = openHandle(path_, readWrite_, mode, OPEN_EXISTING);
-    if (handle == INVALID_HANDLE_VALUE && share == OpenShare::Exclusive) {
+    fd_ = handle == INVALID_HANDLE_VALUE ? -1 : fdOf(handle);
+    const LockKind kind = share == OpenShare::Shared ? LockKind::Read : LockKind::Write;
+    if (handle != INVALID_HANDLE_VALUE && tryLock(kOpenModeByte, 1, kind)) {
+        return true;
+    }
+    if (share == OpenShare::Exclusive) {
         // another program has the file open: keep a shared open, as before the claim
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+        }
         handle = openHandle(path_, readWrite_, kSharedAccess, OPEN_EXISTING);
         fd_ = handle == INVALID_HANDLE_VALUE ? -1 : fdOf(handle);
-        return false;
+        if (handle != INVALID_HANDLE_VALUE) {
+            tryLock(kOpenModeByte, 1, LockKind::Read);
+        }
     }
-    fd_ = handle == INVALID_HANDLE_VALUE ? -1 : fdOf(handle);
-    return handle != INVALID_HANDLE_VALUE;
+    return false;
 }
 
 bool renameReplacesOpenFiles(const std::string&) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "storage/platform/folder_separator.h"
 #include "storage/text/code_page.h"
 
 namespace toolkit {
@@ -15,10 +16,8 @@ std::string workingDirectory() {
 }
 
 std::string withTrailingSeparator(std::string folder) {
-    if (!folder.empty() && folder.back() != kDirectorySeparator) {
-        folder += kDirectorySeparator;
-    }
-    return folder;
+    // "C:\DATA\" on Windows stays as it is: either separator ends a folder there
+    return storage::platform::asFolderPrefix(std::move(folder));
 }
 
 }  // namespace toolkit

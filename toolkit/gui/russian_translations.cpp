@@ -7,16 +7,20 @@
 
 namespace toolkit {
 
+// Qt's own Russian texts: the copy built into the program where there is one (the Windows
+// build carries it, as a Windows machine has none), else the system's.
 bool installRussianTranslations(QCoreApplication& application) {
     auto* translator = new QTranslator(&application);
-    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (const QString& folder :
+         {QStringLiteral(":/translations"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
     }
-    QCoreApplication::installTranslator(translator);
-    return true;
+    delete translator;
+    return false;
 }
 
 }  // namespace toolkit

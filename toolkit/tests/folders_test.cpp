@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "storage/platform/folder_separator.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/program_arguments.h"
 #include "toolkit/tests/temp_folder.h"
@@ -24,8 +25,11 @@ TEST(Folders, WorkingDirectoryIsWindows1251WithoutTrailingSeparator) {
 }
 
 TEST(Folders, WithTrailingSeparator) {
-    EXPECT_EQ(withTrailingSeparator("/data"), "/data/");
+    EXPECT_EQ(withTrailingSeparator("/data"),
+              std::string("/data") + storage::platform::folderSeparator());
     EXPECT_EQ(withTrailingSeparator("/data/"), "/data/");
+    EXPECT_EQ(withTrailingSeparator("C:\\DATA\\"), "C:\\DATA\\")
+        << "either separator ends a folder";
     EXPECT_EQ(withTrailingSeparator(""), "");
 }
 

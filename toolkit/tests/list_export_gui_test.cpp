@@ -90,8 +90,9 @@ TEST_F(ListExportGuiTest, PrintedPdfHoldsTitleNamesAndPageNumbers) {
     ASSERT_GE(pages, 2) << "130 rows fit on one A4 page";
     ASSERT_TRUE(printList(table, printer));
 
-    EXPECT_NE(commandOutput("pdfinfo '" + pdf + "'").find("A4"), std::string::npos);
-    const std::string text = commandOutput("pdftotext -layout '" + pdf + "' -");
+    const std::string file = storagetest::shellQuoted(storagetest::hostPath(pdf));
+    EXPECT_NE(commandOutput("pdfinfo " + file).find("A4"), std::string::npos);
+    const std::string text = commandOutput("pdftotext -layout " + file + " -");
     const std::string total = " из " + std::to_string(pages);
     for (const std::string& expected :
          {std::string("Ока от г.Орел до г.Калуга"), std::string("Наименование"),

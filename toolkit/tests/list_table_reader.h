@@ -1,42 +1,33 @@
 #pragma once
 
-#include <stdio.h>
-
-#include <array>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "storage/tests/support/host_command.h"
 
 // Reads a file written by the list export back through an independent reader (Python's
 // csv module or openpyxl, read_list_table.py, run by Debian's interpreter, which carries
 // python3-openpyxl): one line per row, cells separated by a tab.
 namespace toolkit::test_support {
 
-// The standard output (and error) of a shell command, and its exit status.
+// The standard output (and error) of a shell command of the build machine, and its exit
+// status (also from the Windows build's tests under Wine: storage/tests/support/host_command.h).
 struct CommandResult {
     std::string output;
     int status;
 };
 
 inline CommandResult runCommand(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        throw std::runtime_error("cannot run " + command);
-    }
-    CommandResult result{{}, 0};
-    std::array<char, 4096> buffer{};
-    std::size_t got = 0;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.output.append(buffer.data(), got);
-    }
-    result.status = pclose(pipe);
-    return result;
+    const storagetest::HostCommandResult result = storagetest::runHostCommand(command);
+    return {result.output, result.status};
 }
 
 inline std::string readListTable(const std::string& path) {
-    const CommandResult result = runCommand(
-        "/usr/bin/python3 '" WD_SOURCE_DIR "/toolkit/tests/read_list_table.py' '" + path + "'");
+    const CommandResult result =
+        runCommand("/usr/bin/python3 '" WD_SOURCE_DIR "/toolkit/tests/read_list_table.py' " +
+                   storagetest::shellQuoted(storagetest::hostPath(path)));
     if (result.status != 0) {
         throw std::runtime_error("the reader failed on " + path + ": " + result.output);
     }

@@ -8,13 +8,12 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "storage/tests/child_process.h"
 #include "toolkit/tests/temp_folder.h"
 
 // The screens windows must fit: small ones as offices have them, set up for Qt's offscreen
@@ -47,26 +46,28 @@ inline void runOnSmallScreens(const std::string& name) {
     TempFolder folder;
     for (const SmallScreen& screen : kSmallScreens) {
         SCOPED_TRACE(screen.name);
+#ifdef _WIN32
+        // The platform's arguments are split at colons, so a path with a drive letter cannot
+        // be one: the file goes to the working folder, under a name of this process.
+        const std::string config = "screen-" + std::to_string(::GetCurrentProcessId()) + ".json";
+#else
         const std::string config = folder.path() + "/screen.json";
+#endif
         std::ofstream(config) << "{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, "
                               << "\"width\": " << screen.width << ", \"height\": " << screen.height
                               << ", \"logicalDpi\": 96, \"dpr\": 1}]}";
         const std::string platform = "offscreen:configfile=" + config;
-        const std::string filter = "--gtest_filter=" + name;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-            ::setenv("QT_SCALE_FACTOR", screen.scale, 1);
-            ::setenv("WD_SMALL_SCREEN", screen.name, 1);
-            const char* argv[] = {"test", "--gtest_also_run_disabled_tests", filter.c_str(),
-                                  nullptr};
-            ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "the windows on " << screen.name << " (see the output above)";
+        const std::size_t dot = name.find('.');
+        const std::string test = name.substr(dot + 1 + std::string("DISABLED_").size());
+        const int status =
+            storagetest::waitChild(storagetest::spawnChild(name.substr(0, dot), test,
+                                                           {{"QT_QPA_PLATFORM", platform},
+                                                            {"QT_SCALE_FACTOR", screen.scale},
+                                                            {"WD_SMALL_SCREEN", screen.name}}));
+        EXPECT_EQ(status, 0) << "the windows on " << screen.name << " (see the output above)";
+#ifdef _WIN32
+        std::remove(config.c_str());
+#endif
     }
 }
 

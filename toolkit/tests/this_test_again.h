@@ -1,34 +1,28 @@
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
+
+#include "storage/tests/child_process.h"
 
 namespace toolkit::test_support {
 
 // Starts this test program again, in a process of its own, for the one (disabled) test
 // `name` ("Suite.DISABLED_Test"), with the environment variable `variable` set to `value`:
 // another workstation doing its part on the same files. Returns the process's id.
-inline pid_t startThisTestAgain(const std::string& name, const char* variable,
-                                const std::string& value) {
-    const std::string filter = "--gtest_filter=" + name;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv(variable, value.c_str(), 1);
-        const char* argv[] = {"test", "--gtest_also_run_disabled_tests", filter.c_str(), nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-        ::_exit(127);
+inline storagetest::ChildId startThisTestAgain(const std::string& name, const char* variable,
+                                               const std::string& value) {
+    const std::size_t dot = name.find('.');
+    std::string test = name.substr(dot + 1);
+    const std::string disabled = "DISABLED_";
+    if (test.rfind(disabled, 0) == 0) {
+        test.erase(0, disabled.size());
     }
-    return pid;
+    return storagetest::spawnChild(name.substr(0, dot), test, {{variable, value}});
 }
 
 // The exit status of a process startThisTestAgain started (-1 when killed).
-inline int waitForThisTest(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+inline int waitForThisTest(storagetest::ChildId id) {
+    return storagetest::waitChild(id);
 }
 
 // startThisTestAgain, waiting for the process to end: its exit status.

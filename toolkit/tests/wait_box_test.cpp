@@ -127,7 +127,7 @@ class WaitBoxTest : public ::testing::Test {
 
     test_support::TempFolder temp_;
     std::string path_;
-    pid_t other_ = -1;
+    storagetest::ChildId other_ = -1;
     AnswersKept services_;
     ScopedUi scoped_{services_};
     QTimer poll_;

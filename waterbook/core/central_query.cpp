@@ -1,5 +1,8 @@
 #include "waterbook/core/central_query.h"
 
+#ifdef _WIN32
+#include <windows.h>  // before the ODBC headers, which take its types
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "storage/platform/folder_separator.h"
 #include "toolkit/core/conf_offices.h"
 #include "toolkit/core/cp1251.h"
 #include "toolkit/core/recording_ui.h"
@@ -64,7 +65,7 @@ TEST_F(ConfLogic, ActivationFillsTheBoxesAndSelectsTheSavedChoices) {
     file_.write("SAVE", "SOTR", cp1251("Иванов"));
     ConfDialogLogic logic = makeLogic();
     const ConfView& view = logic.activate();
-    EXPECT_EQ(settings_.directoriesFolder, temp_.path() + "/")
+    EXPECT_EQ(settings_.directoriesFolder, temp_.path() + storage::platform::folderSeparator())
         << "the folder keeps its separator in memory";
     EXPECT_EQ(view.folder, settings_.directoriesFolder);
     EXPECT_EQ(seenFolder_, settings_.directoriesFolder);
@@ -119,7 +120,8 @@ TEST_F(ConfLogic, ASettingsFileThatCannotBeWrittenIsReportedAndNothingRestarts) 
     EXPECT_EQ(ui_.messages()[0].kind, MessageKind::Error);
     EXPECT_EQ(ui_.messages()[0].text, "Unable to write to " + temp_.path() + "/waterbook.ini");
     EXPECT_EQ(file_.read("PATH", "SP", "?"), temp_.path()) << "the file keeps its values";
-    EXPECT_EQ(settings_.directoriesFolder, temp_.path() + "/") << "and so does the program";
+    EXPECT_EQ(settings_.directoriesFolder, temp_.path() + storage::platform::folderSeparator())
+        << "and so does the program";
     EXPECT_TRUE(events_.empty()) << "no start-up over settings that were not saved";
 }
 

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -30,7 +32,9 @@
 #include "toolkit/gui/qt_text.h"
 #include "toolkit/gui/table_watch.h"
 #include "toolkit/tests/list_table_reader.h"
+#ifndef _WIN32
 #include "toolkit/tests/program_process.h"
+#endif
 #include "toolkit/tests/this_test_again.h"
 #include "waterbook/core/list_rows.h"
 #include "waterbook/core/startup_tables.h"
@@ -856,6 +860,9 @@ TEST_F(MainWindowGui, IndexRebuiltByAnotherWorkstationUnderTheWindow) {
 // hand-off, the table closed, the exit code of a close; a SIGKILL leaves the empty hand-off
 // written at the start. An earlier run's choice never stays in the file.
 TEST_F(MainWindowGui, ProgramEndedBySignalLeavesTheEmptyHandOff) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows ends a session by closing the window, not by a signal";
+#else
     struct Case {
         int signal;
         bool closes;  // the program closes its window and exits with 0
@@ -893,6 +900,7 @@ TEST_F(MainWindowGui, ProgramEndedBySignalLeavesTheEmptyHandOff) {
         EXPECT_FALSE(programtest::heldElsewhere(table));
         EXPECT_FALSE(fs::exists(fixture_.working() / (std::string(kHandOffFile) + ".new")));
     }
+#endif
 }
 
 }  // namespace

@@ -11,7 +11,13 @@
     mdx_peer dump DIR TABLE TAG KEYFILE
       walks tag TAG of DIR/TABLE (deleted records shown) and prints "R <record> <key>"
       per entry, then for each line of KEYFILE seeks the first key not less than it and
-      prints "S <line> <record>" (record 0 past the end). }
+      prints "S <line> <record>" (record 0 past the end).
+
+    mdx_peer append DIR TABLE FIELD VALUE
+      appends one record to DIR/TABLE with FIELD set to VALUE, TDbf keeping every tag.
+
+    mdx_peer reindex DIR TABLE
+      regenerates every tag of DIR/TABLE's production index. }
 program mdx_peer;
 
 {$mode objfpc}{$H+}
@@ -155,14 +161,43 @@ begin
   T.Free;
 end;
 
+procedure AppendOne(const Dir, Table, Field, Value: string);
+var
+  T: TDbf;
+begin
+  T := OpenTable(Dir, Table);
+  T.Open;
+  T.Append;
+  T.FieldByName(Field).AsString := Value;
+  T.Post;
+  T.Close;
+  T.Free;
+end;
+
+procedure Reindex(const Dir, Table: string);
+var
+  T: TDbf;
+begin
+  T := OpenTable(Dir, Table);
+  T.Open;
+  T.RegenerateIndexes;
+  T.Close;
+  T.Free;
+end;
+
 begin
   if (ParamCount = 2) and (ParamStr(1) = 'create') then
     CreateTables(ParamStr(2))
   else if (ParamCount = 5) and (ParamStr(1) = 'dump') then
     Dump(ParamStr(2), ParamStr(3), ParamStr(4), ParamStr(5))
+  else if (ParamCount = 5) and (ParamStr(1) = 'append') then
+    AppendOne(ParamStr(2), ParamStr(3), ParamStr(4), ParamStr(5))
+  else if (ParamCount = 3) and (ParamStr(1) = 'reindex') then
+    Reindex(ParamStr(2), ParamStr(3))
   else
   begin
-    WriteLn(StdErr, 'usage: mdx_peer create DIR | dump DIR TABLE TAG KEYFILE');
+    WriteLn(StdErr, 'usage: mdx_peer create DIR | dump DIR TABLE TAG KEYFILE | ' +
+      'append DIR TABLE FIELD VALUE | reindex DIR TABLE');
     Halt(2);
   end;
 end.

@@ -3,13 +3,17 @@
 // writes exactly as TDbf does, and TDbf walks and seeks ours exactly as we do.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "mdx_dbf_file.h"
+#include "storage/dbf/dbf_handler.h"
+#include "storage/mdx/mdx_file_header.h"
 #include "storage/mdx/mdx_index.h"
+#include "storage/mdx/mdx_production_index.h"
 #include "storage/mdx/mdx_tag_check.h"
 
 using namespace storage::mdx;
@@ -218,4 +222,64 @@ TEST(MdxPeer, TDbfWalksAndSeeksTheIndexesWeWrote) {
         index->close();
         EXPECT_EQ(mdxtest::readFile(dir.file(t.table)).at(28), 1) << "TDbf found the index";
     }
+}
+
+// The note of a record change that a killed writer left in the header area: TDbf reads,
+// appends to and regenerates an index that carries one and leaves the note as it was; the
+// repair of the noted record (at our next open for writing) gives an index TDbf reads.
+TEST(MdxPeer, TDbfKeepsTheNoteOfAnUnfinishedChangeAndReadsTheRepairedIndex) {
+    ASSERT_FALSE(mdxtest::peer().empty()) << "fpc could not compile mdx_peer.pas";
+    mdxtest::TempDir dir;
+    const char* fields = "ID,C,12,0;NAME,C,20,0;";
+    mdxtest::MemoryTable table{mdxtest::layoutOf(fields), {}};
+    for (int i = 1; i <= 50; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "%012d", i * 2);
+        table.append(table.make({{"ID", id}, {"NAME", "name " + std::to_string(i % 7)}}));
+    }
+    const std::string tablePath = dir.file("T.DBF");
+    const std::string indexPath = indexOf(dir, "T.DBF");
+    mdxtest::writeDbf(tablePath, table.fields, table.records);
+    auto o = options(fields);
+    o.createIfMissing = true;
+    auto index = MdxIndex::open(indexPath, o);
+    index->addTag({"IND", "ID", "", true, true}, table.visible());
+    index->addTag({"NM", "NAME", "", true, false}, table.visible());
+    // a writer killed after its record: record 51 without keys, and the note
+    mdxtest::DbfFile file(tablePath, table.fields);
+    index->lock();
+    index->noteChange(file.append(table.make({{"ID", "000000000001"}, {"NAME", "unkeyed"}})));
+    index->unlock();
+    index->close();
+    const auto noted = [&] { return decodeChangeNote(mdxtest::readFile(indexPath)); };
+    ASSERT_EQ(noted(), 51u);
+
+    EXPECT_EQ(peerDump(dir, "T.DBF", "IND", {}).entries.size(), 50u) << "TDbf reads it";
+    ASSERT_EQ(run("'" + mdxtest::peer() + "' append '" + dir.file("") + "' T.DBF ID 000000000003"),
+              0);
+    EXPECT_EQ(noted(), 51u) << "TDbf's append kept the note";
+
+    {
+        storage::DbfHandler writer(tablePath, true, true);  // the next open for writing
+        writer.open();
+        ASSERT_NE(attachProductionIndex(writer, ProductionIndexUse::Maintain), nullptr);
+        dynamic_cast<MdxIndexSet*>(writer.indexSet())->closeAll();
+        writer.closeReporting();
+    }
+    EXPECT_FALSE(noted().has_value());
+    index = MdxIndex::open(indexPath, options(fields));
+    for (const char* name : {"IND", "NM"}) {
+        MdxTag& tag = *index->tagByName(name);
+        EXPECT_EQ(checkTagTree(tag), std::vector<std::string>{}) << name;
+        EXPECT_EQ(checkTagRecords(tag, file.all(), 52), std::vector<std::string>{}) << name;
+        const std::vector<std::string> keys = probeKeys(tag);
+        expectSameWalks(ourDump(tag, keys), peerDump(dir, "T.DBF", name, keys), name);
+    }
+    index->lock();
+    index->noteChange(52);
+    index->unlock();
+    index->close();
+    ASSERT_EQ(run("'" + mdxtest::peer() + "' reindex '" + dir.file("") + "' T.DBF"), 0);
+    EXPECT_EQ(noted(), 52u) << "TDbf's regeneration of the tags kept the note";
+    EXPECT_EQ(peerDump(dir, "T.DBF", "NM", {}).entries.size(), 52u);
 }

@@ -5,11 +5,6 @@
 // open (check) puts right what the kill left, with no work file behind.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "dbftool_support.h"
+#include "storage/tests/killed_at_call.h"
 
 namespace {
 
@@ -26,66 +22,13 @@ using dbftest::TempDir;
 using dbftooltest::tool;
 using Bytes = std::vector<std::uint8_t>;
 
-bool isRename(std::uint64_t call) {
-    return
-#ifdef SYS_rename
-        call == SYS_rename ||
-#endif
-        call == SYS_renameat || call == SYS_renameat2;
-}
-
 // Runs dbftool with `arguments` under a tracer and kills it as it enters its `renameNumber`-
 // th rename. Returns true when it was killed there, false when it ended before (its exit
 // status in *status).
 bool runKilledAtRename(const std::vector<std::string>& arguments, int renameNumber, int* status) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<std::string> words{dbftooltest::kTool};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        // the leak check at exit traces the process itself, which a traced one cannot allow
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        ::execv(words[0].c_str(), argv.data());
-        ::_exit(127);
-    }
-    int wait = 0;
-    ::waitpid(child, &wait, 0);  // stopped at the exec
-    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
-             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
-    int renames = 0;
-    int signal = 0;
-    for (;;) {
-        ::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(signal));
-        signal = 0;
-        if (::waitpid(child, &wait, 0) != child) {
-            *status = -1;
-            return false;
-        }
-        if (WIFEXITED(wait) || WIFSIGNALED(wait)) {
-            *status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-            return false;
-        }
-        if (!WIFSTOPPED(wait)) {
-            continue;
-        }
-        if (WSTOPSIG(wait) != (SIGTRAP | 0x80)) {
-            signal = WSTOPSIG(wait);  // a signal of its own: handed on
-            continue;
-        }
-        __ptrace_syscall_info info{};
-        ::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
-        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && isRename(info.entry.nr) &&
-            ++renames == renameNumber) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &wait, 0);
-            return true;
-        }
-    }
+    std::vector<std::string> words{dbftooltest::kTool};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return storagetest::runKilledAtCall(words, {}, storagetest::isRenameCall, renameNumber, status);
 }
 
 std::optional<Bytes> bytesOf(const std::string& path) {
@@ -172,5 +115,55 @@ TEST_P(DbftoolKilled, AtEachRenameLeavesNoTableWithAnotherSetsIndex) {
 INSTANTIATE_TEST_SUITE_P(PackAndZap, DbftoolKilled,
                          ::testing::Values(Operation{"pack", 15}, Operation{"zap", 0}),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// An append killed at each of its writes (the record, the table's header, the key pages of
+// each tag): the next program that opens the table for writing (here an append of no rows)
+// gives the record, when the table holds it, exactly its keys in every tag, and check finds
+// nothing wrong.
+TEST(DbftoolKilledAppend, AtEachWriteIsPutRightByTheNextOpen) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    const std::string index = dir.file("T.mdx");
+    ASSERT_EQ(tool("create " + quoted(path) + " 'ID,C,6,0;NAME,C,10,0;'", dir).status, 0);
+    std::string rows;
+    for (int i = 1; i <= 20; ++i) {
+        rows += "id" + std::to_string(i) + "\tname" + std::to_string(i % 3) + "\n";
+    }
+    dbftest::writeText(dir.file("rows.txt"), rows);
+    ASSERT_EQ(tool("append " + quoted(path) + " " + quoted(dir.file("rows.txt")), dir).status, 0);
+    ASSERT_EQ(tool("index " + quoted(path) + " IND ID --unique", dir).status, 0);
+    ASSERT_EQ(tool("index " + quoted(path) + " NM NAME", dir).status, 0);
+    dbftest::writeText(dir.file("rows.txt"), "id0\tadded\n");  // the row appended
+    const Bytes oldTable = dbftest::readFile(path);
+    const Bytes oldIndex = dbftest::readFile(index);
+    const std::vector<std::string> append{dbftooltest::kTool, "append", path, dir.file("rows.txt")};
+
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        dbftest::writeFile(path, oldTable);
+        dbftest::writeFile(index, oldIndex);
+        int status = 0;
+        if (!storagetest::runKilledAtCall(append, {}, storagetest::isPositionedWriteCall, n,
+                                          &status)) {
+            ASSERT_EQ(status, 0) << "the append ran to its end";
+            break;
+        }
+        ++killed;
+        const std::string when = "append killed at write " + std::to_string(n);
+        const auto reopened = tool("append " + quoted(path) + " /dev/null", dir);
+        ASSERT_EQ(reopened.status, 0) << when << "\n" << reopened.err;
+        const auto check = tool("check " + quoted(path), dir);
+        EXPECT_EQ(check.status, 0) << when << "\n" << check.out << check.err;
+        const auto dump = tool("dump " + quoted(path), dir);
+        const std::size_t rowsNow = dbftooltest::lineCount(dump.out);
+        EXPECT_TRUE(rowsNow == 20 || rowsNow == 21) << when << "\n" << dump.out;
+        EXPECT_EQ(check.out, "tag IND on ID: " + std::to_string(rowsNow) +
+                                 " entries\ntag NM on NAME: " + std::to_string(rowsNow) +
+                                 " entries\n")
+            << when;
+        EXPECT_EQ(strayFiles(dir.path()), std::vector<std::string>{}) << when;
+    }
+    EXPECT_GE(killed, 5) << "the record, the header and both tags' keys were reached";
+}
 
 }  // namespace
