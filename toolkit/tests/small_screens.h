@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "storage/tests/child_process.h"
 #include "toolkit/tests/temp_folder.h"
+#include "toolkit/tests/this_test_again.h"
 
 // The screens windows must fit: small ones as offices have them, set up for Qt's offscreen
 // platform (a screen of the given size in device pixels, and a scale factor), each in a test
@@ -57,13 +57,10 @@ inline void runOnSmallScreens(const std::string& name) {
                               << "\"width\": " << screen.width << ", \"height\": " << screen.height
                               << ", \"logicalDpi\": 96, \"dpr\": 1}]}";
         const std::string platform = "offscreen:configfile=" + config;
-        const std::size_t dot = name.find('.');
-        const std::string test = name.substr(dot + 1 + std::string("DISABLED_").size());
         const int status =
-            storagetest::waitChild(storagetest::spawnChild(name.substr(0, dot), test,
-                                                           {{"QT_QPA_PLATFORM", platform},
-                                                            {"QT_SCALE_FACTOR", screen.scale},
-                                                            {"WD_SMALL_SCREEN", screen.name}}));
+            waitForThisTest(startThisTestAgain(name, {{"QT_QPA_PLATFORM", platform},
+                                                      {"QT_SCALE_FACTOR", screen.scale},
+                                                      {"WD_SMALL_SCREEN", screen.name}}));
         EXPECT_EQ(status, 0) << "the windows on " << screen.name << " (see the output above)";
 #ifdef _WIN32
         std::remove(config.c_str());

@@ -26,11 +26,7 @@ namespace {
 const auto kFields = mdxtest::layoutOf("ID,C,12,0;NAME,C,20,0;");
 constexpr std::uint32_t kRecords = 10;
 
-std::string idOf(int n) {
-    char id[16];
-    std::snprintf(id, sizeof id, "%012d", n);
-    return id;
-}
+using mdxtest::idOf;
 
 std::span<const std::uint8_t> bytesOf(const std::string& record) {
     return {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()};

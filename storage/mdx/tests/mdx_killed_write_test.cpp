@@ -35,11 +35,7 @@ namespace {
 const auto kFields = mdxtest::layoutOf("ID,C,12,0;NAME,C,20,0;");
 constexpr std::uint32_t kRecords = 300;
 
-std::string idOf(int n) {
-    char id[16];
-    std::snprintf(id, sizeof id, "%012d", n);
-    return id;
-}
+using mdxtest::idOf;
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -118,5 +119,12 @@ struct MemoryTable {
         };
     }
 };
+
+// The twelve-digit ID of record `n` in the tests' ID,C,12 tables: "000000000042".
+inline std::string idOf(int n) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%012d", n);
+    return id;
+}
 
 }  // namespace mdxtest
